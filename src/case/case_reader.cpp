@@ -1,0 +1,101 @@
+#include "case/case_reader.h"
+
+namespace kestro {
+
+namespace {
+
+const Layout kTitle("(A72)");
+const Layout kHeader("(5I6,F8.4)");
+const Layout kLineRecord("(2A6,12X,4F7.4)");
+const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
+const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
+
+// Re + j Im of a record's values, each part rounded once.
+Complex impedance(float re, float im) { return Complex{re, im}; }
+
+// Ro + 3*Rn1 + 3*Rn2 (and the same for the reactances): the zero-sequence
+// impedance seen through grounded neutrals, summed left to right in
+// extended precision and rounded once.
+float with_neutrals(float own, float n1, float n2 = 0.0f) {
+  const long double sum = static_cast<long double>(own) + 3.0L * n1 + 3.0L * n2;
+  return static_cast<float>(sum);
+}
+
+bool is_one_of(const ConnectionCode& code, std::string_view a, std::string_view b,
+               std::string_view c) {
+  return code == a || code == b || code == c;
+}
+
+}  // namespace
+
+void normalise_transformer_code(ConnectionCode& code) {
+  // A Y or D written in either column, and any mix of letter case in YN,
+  // give the standard form; at most one of the three tests can match.
+  if (is_one_of(code, "yn", "Yn", "yN")) {
+    code.assign("YN");
+  } else if (is_one_of(code, "y ", " y", " Y")) {
+    code.assign("Y ");
+  } else if (is_one_of(code, " D", " d", "d ")) {
+    code.assign("D ");
+  }
+}
+
+void normalise_generator_code(ConnectionCode& code) {
+  if (is_one_of(code, "yn", "Yn", "yN")) code.assign("YN");
+}
+
+void read_case_header(RecordIo& io, CaseData& data) {
+  io.read(UNIT_CASE, kTitle, {in(data.title_1)});
+  io.read(UNIT_CASE, kTitle, {in(data.title_2)});
+  skip_caption(io);
+  io.read(UNIT_CASE, kHeader,
+          {in(data.bus_count), in(data.line_count), in(data.transformer_count),
+           in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)});
+  if (data.prefault_voltage == 0.0f) data.prefault_voltage = 1.0f;
+}
+
+void skip_caption(RecordIo& io) {
+  Chars<72> caption{};
+  io.read(UNIT_CASE, kTitle, {in(caption)});
+}
+
+RecordValues read_line_record(RecordIo& io, CaseData& data, int k) {
+  RecordValues r{};
+  float* v = r.v;
+  io.read(UNIT_CASE, kLineRecord,
+          {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+  data.z0[k] = impedance(v[0], v[1]);
+  data.z1[k] = impedance(v[2], v[3]);
+  data.z2[k] = impedance(v[2], v[3]);
+  return r;
+}
+
+RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
+  RecordValues r{};
+  float* v = r.v;
+  io.read(UNIT_CASE, kTransformerRecord,
+          {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(data.conn_to[k]),
+           in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
+  data.z1[k] = impedance(v[2], v[3]);
+  // Both neutral impedances enter whatever the connection codes are.
+  data.z0[k] = impedance(with_neutrals(v[0], v[4], v[6]), with_neutrals(v[1], v[5], v[7]));
+  normalise_transformer_code(data.conn_from[k]);
+  normalise_transformer_code(data.conn_to[k]);
+  return r;
+}
+
+RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
+  RecordValues r{};
+  float* v = r.v;
+  io.read(UNIT_CASE, kGeneratorRecord,
+          {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(v[0]), in(v[1]),
+           in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
+  data.z1[k] = impedance(v[2], v[3]);
+  data.z2[k] = impedance(v[4], v[5]);
+  data.z0[k] = impedance(with_neutrals(v[0], v[6]), with_neutrals(v[1], v[7]));
+  normalise_generator_code(data.conn_from[k]);
+  if (data.to_name[k] == std::string_view("      ")) data.to_name[k].assign("NEUTRO");
+  return r;
+}
+
+}  // namespace kestro

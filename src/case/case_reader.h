@@ -1,0 +1,33 @@
+// Reader of the case file (unit 8): titles, header and one fixed-column
+// record per line, transformer and generator.  It composes the stored
+// sequence impedances, normalises the connection codes and names a
+// generator's blank second end "NEUTRO".
+#pragma once
+
+#include "case_data.h"
+#include "run/record_io.h"
+
+namespace kestro {
+
+// The values of a record as they stand in the file, for the listing.
+struct RecordValues {
+  float v[8];
+};
+
+// Lines 1 to 4: the two titles, the header caption (discarded) and the
+// header; a prefault voltage of 0 becomes 1.0.
+void read_case_header(RecordIo& io, CaseData& data);
+// One caption line, discarded.
+void skip_caption(RecordIo& io);
+// One line record into element k; Ro, Xo, R1, X1 as read.
+RecordValues read_line_record(RecordIo& io, CaseData& data, int k);
+// One transformer record into element k; Ro, Xo, R1, X1, RNi, XNi, RNf, XNf as read.
+RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k);
+// One generator record into element k; Ro, Xo, R1, X1, R2, X2, Rn, Xn as read.
+RecordValues read_generator_record(RecordIo& io, CaseData& data, int k);
+
+// The code normalisations, applied by the readers.
+void normalise_transformer_code(ConnectionCode& code);
+void normalise_generator_code(ConnectionCode& code);
+
+}  // namespace kestro

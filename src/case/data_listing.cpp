@@ -1,0 +1,212 @@
+#include "case/data_listing.h"
+
+#include <string>
+
+#include "case/case_reader.h"
+#include "run/data_error.h"
+
+namespace kestro {
+
+namespace {
+
+const Layout kSourceFile(
+    "(/,5X,'ARCHIVO FUENTE ....... = ',A34,/,/,/,5X,'TITULO DEL CASO:',/)");
+const Layout kTitleLine("(5X,A72)");
+// Code page 850: 0xA3 is u acute, 0xA1 i acute, 0xA2 o acute.
+const Layout kSystemElements(
+    "(/,/,T6,'ELEMENTOS COMPONENTES DEL SISTEMA:',/,/,"
+    "T6,'N\xA3mero de Barras .............. =',I3,/,"
+    "T6,'N\xA3mero de L\xA1neas .............. =',I3,/,"
+    "T6,'N\xA3mero de Transformadores ..... =',I3,/,"
+    "T6,'Indice Horario de Trafos YD ... =',I3,/,"
+    "T6,'N\xA3mero de Generadores ......... =',I3,/,"
+    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
+const Layout kConfirm("(T20,'Los datos estan correctos (s/n)? ',$)");
+const Layout kA1("(A1)");
+const Layout kRule("(T5,70('-'))");
+
+const Layout kLineHeadings[] = {
+    Layout("(T5,25('-'),' DATOS  DE  LINEAS ',26('-'),/)"),
+    Layout("(T14,'BARRA',T26,'BARRA',T41,'Z0(pu)',T60,'Z1(pu)')"),
+    Layout("(T13,'INICIAL',T26,'FINAL',T39,'Ro',T47,'Xo',T58,'R1',T66,'X1')"),
+    kRule,
+};
+const Layout kLineRow("(T13,A6,T26,A6,T37,F5.3,T45,F5.3,T56,F5.3,T64,F5.3)");
+
+const Layout kTransformerHeadings[] = {
+    Layout("(/,/,T5,21('-'),' DATOS  DE  TRANSFORMADORES ',21('-'),/)"),
+    Layout("(T5,'BARRA',T12,'BARRA',T19,'GRUPO',T29,'Z0(pu)',T41,'Z1(pu)',T53,'ZNi(pu)',"
+           "T66,'ZNf(pu)')"),
+    Layout("(T5,'INIC.',T12,'FINAL',T19,'CONEX',T28,'Ro',T34,'Xo',T40,'R1',T46,'X1',T52,'RNi',"
+           "T58,'XNi',T65,'RNf',T71,'XNf')"),
+    kRule,
+};
+const Layout kTransformerRow("(T5,A6,T12,A6,T19,A2,'/',A2,6(2F6.3,1X))");
+
+const Layout kGeneratorHeadings[] = {
+    Layout("(/,/,T5,23('-'),' DATOS  DE  GENERADORES ',23('-'),/)"),
+    Layout("(T6,'BARRA',T13,'CONEXION',T27,'Z0(pu)',T40,'Z1(pu)',T53,'Z2(pu)',T66,'ZN(pu)')"),
+    Layout("(T13,'DEVANADO',T25,'Ro',T32,'Xo',T39,'R1',T45,'X1',T52,'R2',T58,'X2',T65,'Rn',"
+           "T71,'Xn')"),
+    kRule,
+};
+const Layout kGeneratorRow("(T6,A6,T16,A2,4X,4(2X,F5.3,1X,F5.3))");
+
+const Layout kTwoBlanks("('  ')");
+const Layout kEndRule("(T28,24('-'))");
+const Layout kEndTitle("(T30,'FIN LISTADO DE DATOS')");
+
+bool rejected(const CaseData& data) { return data.data_ok == std::string_view("NO"); }
+
+// Writes each heading record to the screen, then all of them to the report.
+void write_headings(RecordIo& io, const Layout (&headings)[4]) {
+  for (const Layout& h : headings) io.write(UNIT_SCREEN, h);
+  for (const Layout& h : headings) io.write(UNIT_REPORT, h);
+}
+
+void write_both(RecordIo& io, const Layout& layout, OutItems items = {}) {
+  io.write(UNIT_SCREEN, layout, items);
+  io.write(UNIT_REPORT, layout, items);
+}
+
+// The element table has room for MAX_ELEMENTS rows and the bus table for
+// MAX_BUSES names; a header beyond them (or with a negative count) is
+// rejected before any record is read.
+std::string capacity_fault(const CaseData& d) {
+  struct Count {
+    const char* what;
+    std::int32_t value;
+  };
+  const Count counts[] = {{"BARRAS", d.bus_count},
+                          {"LINEAS", d.line_count},
+                          {"TRANSFORMADORES", d.transformer_count},
+                          {"GENERADORES", d.generator_count}};
+  for (const Count& c : counts) {
+    if (c.value < 0) {
+      return std::string("EL NUMERO DE ") + c.what + " (" + std::to_string(c.value) +
+             ") NO PUEDE SER NEGATIVO";
+    }
+  }
+  if (d.bus_count > MAX_BUSES) {
+    return "EL NUMERO DE BARRAS (" + std::to_string(d.bus_count) + ") SUPERA EL MAXIMO DE " +
+           std::to_string(MAX_BUSES);
+  }
+  const long long elements =
+      static_cast<long long>(d.line_count) + d.transformer_count + d.generator_count;
+  if (elements > MAX_ELEMENTS) {
+    return "LINEAS + TRANSFORMADORES + GENERADORES (" + std::to_string(elements) +
+           ") SUPERA EL MAXIMO DE " + std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
+  }
+  return {};
+}
+
+void header_section(RecordIo& io, CaseData& data) {
+  read_case_header(io, data);
+  io.clear_screen();
+  write_both(io, kSourceFile, {out(data.case_file_name)});
+  io.write(UNIT_SCREEN, kTitleLine, {out(data.title_1)});
+  io.write(UNIT_SCREEN, kTitleLine, {out(data.title_2)});
+  io.write(UNIT_REPORT, kTitleLine, {out(data.title_1)});
+  io.write(UNIT_REPORT, kTitleLine, {out(data.title_2)});
+  const OutItems counts = {out(data.bus_count),       out(data.line_count),
+                           out(data.transformer_count), out(data.yd_clock_index),
+                           out(data.generator_count), out(data.prefault_voltage)};
+  io.write(UNIT_SCREEN, kSystemElements, counts);
+  const std::string fault = capacity_fault(data);
+  if (!fault.empty()) {
+    write_data_error(io, fault);
+    data.data_ok.assign("NO");
+    return;
+  }
+  confirm_data(io, data);
+  if (rejected(data)) return;
+  io.write(UNIT_REPORT, kSystemElements, counts);
+}
+
+void line_section(RecordIo& io, CaseData& data) {
+  io.clear_screen();
+  write_headings(io, kLineHeadings);
+  skip_caption(io);
+  for (int k = 1; k <= data.line_count; ++k) {
+    const RecordValues r = read_line_record(io, data, k);
+    write_both(io, kLineRow,
+               {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
+                out(r.v[2]), out(r.v[3])});
+  }
+  write_both(io, kRule);
+  confirm_data(io, data);
+}
+
+void transformer_section(RecordIo& io, CaseData& data) {
+  io.clear_screen();
+  write_headings(io, kTransformerHeadings);
+  skip_caption(io);
+  const int first = data.line_count + 1;
+  const int last = data.line_count + data.transformer_count;
+  for (int k = first; k <= last; ++k) {
+    const RecordValues r = read_transformer_record(io, data, k);
+    const OutItems row = {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
+                          out(data.conn_to[k]),   out(r.v[0]),          out(r.v[1]),
+                          out(r.v[2]),            out(r.v[3]),          out(r.v[4]),
+                          out(r.v[5]),            out(r.v[6]),          out(r.v[7])};
+    io.write(UNIT_REPORT, kTransformerRow, row);
+    io.write(UNIT_SCREEN, kTransformerRow, row);
+  }
+  write_both(io, kRule);
+  confirm_data(io, data);
+}
+
+void generator_section(RecordIo& io, CaseData& data) {
+  io.clear_screen();
+  write_headings(io, kGeneratorHeadings);
+  skip_caption(io);
+  const int first = data.line_count + data.transformer_count + 1;
+  const int last = data.element_count();
+  for (int k = first; k <= last; ++k) {
+    const RecordValues r = read_generator_record(io, data, k);
+    // The generator's second name is not listed.
+    const OutItems row = {out(data.from_name[k]), out(data.conn_from[k]), out(r.v[0]),
+                          out(r.v[1]),            out(r.v[2]),            out(r.v[3]),
+                          out(r.v[4]),            out(r.v[5]),            out(r.v[6]),
+                          out(r.v[7])};
+    io.write(UNIT_REPORT, kGeneratorRow, row);
+    io.write(UNIT_SCREEN, kGeneratorRow, row);
+  }
+  write_both(io, kRule);
+  confirm_data(io, data);
+}
+
+}  // namespace
+
+void confirm_data(RecordIo& io, CaseData& data) {
+  io.write(UNIT_SCREEN, kConfirm);
+  Chars<1> answer{};
+  io.read(UNIT_KEYBOARD, kA1, {in(answer)});
+  const char c = answer.bytes[0];
+  if (c == 'S' || c == 's') data.data_ok.assign("SI");
+  if (c == 'N' || c == 'n') data.data_ok.assign("NO");
+}
+
+void load_case(RecordIo& io, CaseData& data) {
+  header_section(io, data);
+  if (rejected(data)) return;
+  line_section(io, data);
+  if (rejected(data)) return;
+  transformer_section(io, data);
+  if (rejected(data)) return;
+  generator_section(io, data);
+}
+
+void write_end_of_data(RecordIo& io) {
+  io.write(UNIT_SCREEN, kTwoBlanks);
+  io.write_list(UNIT_REPORT);
+  io.write_list(UNIT_REPORT);
+  io.write(UNIT_REPORT, kEndRule);
+  io.write(UNIT_REPORT, kEndTitle);
+  io.write(UNIT_REPORT, kEndRule);
+  io.write(UNIT_SCREEN, kEndRule);
+  io.write(UNIT_SCREEN, kEndTitle);
+  io.write(UNIT_SCREEN, kEndRule);
+}
+
+}  // namespace kestro

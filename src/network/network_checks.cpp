@@ -1,0 +1,7 @@
+#include "network/network_checks.h"
+
+namespace kestro {
+
+bool check_network(RecordIo&, const CaseData&) { return true; }
+
+}  // namespace kestro

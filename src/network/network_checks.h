@@ -1,0 +1,15 @@
+// Checks of a confirmed case before its network is numbered and assembled:
+// the cases that would index outside the matrices or fill them with
+// non-finite values are rejected with a message naming the element or bus.
+#pragma once
+
+#include "case_data.h"
+#include "run/record_io.h"
+
+namespace kestro {
+
+// True when the network can be assembled; otherwise writes the message
+// (screen and report) and returns false.
+bool check_network(RecordIo& io, const CaseData& data);
+
+}  // namespace kestro

@@ -1,0 +1,18 @@
+// Assembly of the zero-, positive- and negative-sequence nodal admittance
+// matrices from the element table.
+#pragma once
+
+#include "case_data.h"
+
+namespace kestro {
+
+// Admittance given to the zero-sequence diagonal of a bus with no
+// zero-sequence connection at all, so that the matrix stays invertible; the
+// bus then shows a Thevenin impedance of the order of 1e10 per unit.
+inline constexpr Complex ISOLATED_BUS_ADMITTANCE{1.0e-10f, 1.0e-10f};
+
+// Adds every element into the three matrices (which must be zero), then
+// fills the zero-sequence diagonal of isolated buses.
+void assemble_sequence_matrices(CaseData& data);
+
+}  // namespace kestro

@@ -1,0 +1,16 @@
+// The message that rejects a case the program cannot compute, on the screen
+// and in the report.  The caller then sets data_ok to "NO", and the run ends
+// with the interrupted-run message.
+#pragma once
+
+#include <string_view>
+
+#include "run/record_io.h"
+
+namespace kestro {
+
+// Writes the two-line message with `detail` (plain ASCII, upper case) to the
+// screen and, when it is open, to the report.
+void write_data_error(RecordIo& io, std::string_view detail, bool to_report = true);
+
+}  // namespace kestro

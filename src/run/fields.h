@@ -1,0 +1,39 @@
+// Conversion of single fields: the writers append the text of an A, I or F
+// field to a record; the readers convert the columns of an I or F field.
+// They know nothing of layouts or units, so they can be tested, and timed,
+// on their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestro {
+
+// Aw: the characters right-justified in w columns, or cut to the first w.
+void put_a(std::string& record, std::string_view text, int w);
+// Iw: right-justified; w asterisks when the value needs more columns.
+void put_i(std::string& record, std::int32_t value, int w);
+// Fw.d: the value rounded to d decimals as the C library's fixed-point
+// conversion does; no minus sign when every printed digit is zero; the zero
+// before the point is dropped when it is the one column too many; otherwise
+// w asterisks when the number does not fit.
+void put_f(std::string& record, float value, int w, int d);
+
+// Why a numeric field could not be read.
+struct FieldFault {
+  std::size_t column = 0;  // offset of the offending byte in the field
+  char byte = 0;
+  const char* what = "";
+};
+
+// Iw input: blanks anywhere are ignored; an optional sign, then digits; an
+// all-blank field is 0.
+bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault);
+// Fw.d input: blanks anywhere are ignored; an optional sign, digits, an
+// optional point with more digits, an optional exponent (E or D and an
+// optionally signed integer, or just a sign and an integer).  Without a
+// point the last d digits are decimals.
+bool read_f(std::string_view field, int d, float& value, FieldFault& fault);
+
+}  // namespace kestro

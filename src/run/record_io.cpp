@@ -1,0 +1,541 @@
+#include "record_io.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+#include "code_page.h"
+#include "fields.h"
+
+namespace kestro {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// Output is collected and handed to the file or stream in blocks of this size.
+constexpr std::size_t kFlushSize = 1 << 16;
+// Bytes of one input line that are kept; the rest of a longer line is
+// skipped (no layout of the program reaches past column 80).
+constexpr std::size_t kMaxLine = 1 << 16;
+
+std::string quote_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (c == '\t') return "a tab";
+  if (b < 0x20 || b == 0x7F) {
+    static const char* hex = "0123456789ABCDEF";
+    return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
+  }
+  return std::string("'") + c + "'";
+}
+
+}  // namespace
+
+std::string_view file_name_of(std::string_view field) {
+  std::size_t n = field.size();
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return field.substr(0, n);
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+struct RecordIo::OutputUnit {
+  int number = 0;
+  std::string name;           // file name, or "screen"
+  std::FILE* file = nullptr;  // report file
+  std::ostream* stream = nullptr;  // screen
+  std::string buffer;
+  bool open = false;
+
+  void flush() {
+    if (buffer.empty()) return;
+    bool ok = true;
+    if (file != nullptr) {
+      ok = std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
+    } else if (stream != nullptr) {
+      stream->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      stream->flush();
+      ok = static_cast<bool>(*stream);
+    }
+    buffer.clear();
+    if (!ok) fail_write();
+  }
+  [[noreturn]] void fail_write() const {
+    std::string msg = "cannot write ";
+    msg += name;
+    msg += " (unit " + std::to_string(number) + ")";
+    if (errno != 0) {
+      msg += ": ";
+      msg += std::strerror(errno);
+    }
+    throw IoError(msg);
+  }
+};
+
+struct RecordIo::InputUnit {
+  int number = 0;
+  std::string name;  // file name, or "keyboard"
+  std::istream* stream = nullptr;
+  std::FILE* file = nullptr;
+  bool open = false;
+  long line_number = 0;     // lines read so far
+  std::string line;         // the current record, without its line end
+  bool terminated = false;  // the current record ended with a line end
+
+  int get() {
+    if (file != nullptr) return std::getc(file);
+    return stream->rdbuf() != nullptr ? stream->rdbuf()->sbumpc() : EOF;
+  }
+
+  // Reads the next record; false at the end of the input.
+  bool fetch() {
+    line.clear();
+    terminated = false;
+    int c = get();
+    if (c == EOF) return false;
+    for (; c != EOF; c = get()) {
+      if (c == '\n') {
+        terminated = true;
+        break;
+      }
+      if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++line_number;
+    return true;
+  }
+
+  std::string where() const {
+    std::string w = name + " (unit " + std::to_string(number) + ")";
+    return w;
+  }
+};
+
+RecordIo::RecordIo(std::istream& keyboard, std::ostream& screen, bool screen_utf8,
+                   std::string directory)
+    : keyboard_(keyboard),
+      screen_(screen),
+      screen_utf8_(screen_utf8),
+      screen_unit_(new OutputUnit),
+      report_unit_(new OutputUnit),
+      keyboard_unit_(new InputUnit),
+      case_unit_(new InputUnit),
+      directory_(std::move(directory)) {
+  screen_unit_->number = UNIT_SCREEN;
+  screen_unit_->name = "the screen";
+  screen_unit_->stream = &screen_;
+  screen_unit_->open = true;
+  report_unit_->number = UNIT_REPORT;
+  keyboard_unit_->number = UNIT_KEYBOARD;
+  keyboard_unit_->name = "keyboard";
+  keyboard_unit_->stream = &keyboard_;
+  keyboard_unit_->open = true;
+  case_unit_->number = UNIT_CASE;
+  record_.reserve(512);
+  screen_unit_->buffer.reserve(kFlushSize);
+}
+
+RecordIo::~RecordIo() {
+  close_all();
+  delete screen_unit_;
+  delete report_unit_;
+  delete keyboard_unit_;
+  delete case_unit_;
+}
+
+RecordIo::OutputUnit& RecordIo::output(int unit) {
+  OutputUnit* u = unit == UNIT_SCREEN ? screen_unit_ : unit == UNIT_REPORT ? report_unit_ : nullptr;
+  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not an output unit");
+  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+  return *u;
+}
+
+RecordIo::InputUnit& RecordIo::input(int unit) {
+  InputUnit* u = unit == UNIT_KEYBOARD ? keyboard_unit_ : unit == UNIT_CASE ? case_unit_ : nullptr;
+  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not an input unit");
+  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+  return *u;
+}
+
+// ---------------------------------------------------------------------------
+// WRITE
+
+void RecordIo::end_record(OutputUnit& dest) {
+  if (screen_utf8_ && &dest == screen_unit_) {
+    append_cp850_as_utf8(dest.buffer, record_);
+  } else {
+    dest.buffer.append(record_);
+  }
+  dest.buffer.append(kLineEnd);
+  record_.clear();
+  if (dest.buffer.size() >= kFlushSize) dest.flush();
+}
+
+namespace {
+
+// Places `text` at column `pos` (from 0) of `record`, filling the columns
+// passed over with blanks.
+inline void place(std::string& record, std::size_t pos, std::string_view text) {
+  if (pos > record.size()) record.resize(pos, ' ');
+  if (pos == record.size()) {
+    record.append(text);
+  } else {
+    if (pos + text.size() > record.size()) record.resize(pos + text.size());
+    std::memcpy(record.data() + pos, text.data(), text.size());
+  }
+}
+
+[[noreturn]] void mismatch(const Layout& layout, const LayoutOp& op, std::size_t item) {
+  throw LayoutError("layout " + layout.text() + ": item " + std::to_string(item + 1) +
+                    " does not suit " + describe(op));
+}
+
+}  // namespace
+
+// Runs `layout` over `items`, leaving every complete record in `dest` (or,
+// for an internal WRITE, the record in record_).  Returns true when a "$"
+// keeps the last record open.
+void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItems items) {
+  const std::vector<LayoutOp>& ops = layout.ops();
+  const OutItem* item = items.begin();
+  const OutItem* const last = items.end();
+  std::size_t pos = 0;  // current column, from 0
+  bool keep_open = false;
+  std::string field;
+  record_.clear();
+
+  std::size_t i = 0;
+  for (;;) {
+    if (i == ops.size()) {
+      if (item == last) break;
+      if (!layout.data_after_reversion()) {
+        throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
+      }
+      end_record(dest);
+      pos = 0;
+      i = layout.reversion_point();
+      continue;
+    }
+    const LayoutOp& op = ops[i++];
+    switch (op.kind) {
+      case OpKind::kText: {
+        const std::string_view text = layout.literal(op);
+        place(record_, pos, text);
+        pos += text.size();
+        continue;
+      }
+      case OpKind::kSkip:
+        pos += op.arg1;
+        continue;
+      case OpKind::kTab:
+        pos = op.arg1 > 0 ? op.arg1 - 1u : 0u;
+        continue;
+      case OpKind::kSlash:
+        end_record(dest);
+        pos = 0;
+        continue;
+      case OpKind::kDollar:
+        keep_open = true;
+        continue;
+      case OpKind::kA:
+      case OpKind::kI:
+      case OpKind::kF:
+        break;
+    }
+    if (item == last) break;  // output stops at the first descriptor without an item
+    const std::size_t index = static_cast<std::size_t>(item - items.begin());
+    // Fields are formatted in place when they extend the record (the common
+    // case), otherwise into a scratch string that is then placed.
+    const bool at_end = pos >= record_.size();
+    if (at_end && pos > record_.size()) record_.resize(pos, ' ');
+    std::string& target = at_end ? record_ : field;
+    const std::size_t before = target.size();
+    if (!at_end) field.clear();
+    switch (op.kind) {
+      case OpKind::kA:
+        if (item->kind != OutItem::Kind::kText) mismatch(layout, op, index);
+        put_a(target, item->text, op.arg1 ? op.arg1 : static_cast<int>(item->text.size()));
+        break;
+      case OpKind::kI:
+        if (item->kind != OutItem::Kind::kInt) mismatch(layout, op, index);
+        put_i(target, item->int_value, op.arg1);
+        break;
+      default:
+        if (item->kind != OutItem::Kind::kReal) mismatch(layout, op, index);
+        put_f(target, item->real_value, op.arg1, op.arg2);
+        break;
+    }
+    if (at_end) {
+      pos += target.size() - before;
+    } else {
+      place(record_, pos, field);
+      pos += field.size();
+    }
+    ++item;
+  }
+
+  if (keep_open) {
+    if (screen_utf8_ && &dest == screen_unit_) {
+      append_cp850_as_utf8(dest.buffer, record_);
+    } else {
+      dest.buffer.append(record_);
+    }
+    record_.clear();
+    dest.flush();
+  } else {
+    end_record(dest);
+  }
+}
+
+void RecordIo::write(int unit, const Layout& layout, OutItems items) {
+  run_write(output(unit), layout, items);
+}
+
+void RecordIo::write_list(int unit) {
+  OutputUnit& dest = output(unit);
+  record_.clear();
+  end_record(dest);
+}
+
+void RecordIo::write_list(int unit, std::string_view text) {
+  OutputUnit& dest = output(unit);
+  record_.assign(1, ' ');
+  record_.append(text);
+  end_record(dest);
+}
+
+void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& layout,
+                              OutItems items) {
+  // The records go to a scratch unit; only one record fits a buffer.
+  OutputUnit scratch;
+  scratch.number = 0;
+  scratch.name = "an internal buffer";
+  scratch.open = true;
+  run_write(scratch, layout, items);
+  std::string_view text = scratch.buffer;
+  if (text.size() >= kLineEnd.size()) text.remove_suffix(kLineEnd.size());
+  if (text.find('\n') != std::string_view::npos || text.size() > length) {
+    throw LayoutError("layout " + layout.text() + ": record does not fit the internal buffer");
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  std::memset(buffer + text.size(), ' ', length - text.size());
+}
+
+void RecordIo::clear_screen() {
+  for (int i = 0; i < 25; ++i) write_list(UNIT_SCREEN);
+}
+
+void RecordIo::flush_screen() { screen_unit_->flush(); }
+
+// ---------------------------------------------------------------------------
+// READ
+
+bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
+  if (&src == keyboard_unit_) flush_screen();
+  if (src.fetch()) return true;
+  std::string msg = src.where();
+  if (src.line_number == 0) {
+    msg += ": the input is empty";
+  } else {
+    msg += ": end of " + std::string(&src == keyboard_unit_ ? "input" : "file") + " after line " +
+           std::to_string(src.line_number);
+  }
+  msg += " (layout " + layout.text() + ")";
+  throw IoError(msg);
+}
+
+void RecordIo::read(int unit, const Layout& layout, InItems items) {
+  InputUnit& src = input(unit);
+  next_line(src, layout);
+
+  const std::vector<LayoutOp>& ops = layout.ops();
+  const InItem* item = items.begin();
+  const InItem* const last = items.end();
+  std::size_t pos = 0;
+  std::size_t field_number = 0;
+  std::size_t i = 0;
+  for (;;) {
+    if (i == ops.size()) {
+      if (item == last) break;
+      if (!layout.data_after_reversion()) {
+        throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
+      }
+      next_line(src, layout);
+      pos = 0;
+      i = layout.reversion_point();
+      continue;
+    }
+    const LayoutOp& op = ops[i++];
+    switch (op.kind) {
+      case OpKind::kSkip:
+        pos += op.arg1;
+        continue;
+      case OpKind::kTab:
+        pos = op.arg1 > 0 ? op.arg1 - 1u : 0u;
+        continue;
+      case OpKind::kSlash:
+        next_line(src, layout);
+        pos = 0;
+        continue;
+      case OpKind::kText:
+      case OpKind::kDollar:
+        continue;
+      case OpKind::kA:
+      case OpKind::kI:
+      case OpKind::kF:
+        break;
+    }
+    if (item == last) break;
+    ++field_number;
+    const std::size_t index = static_cast<std::size_t>(item - items.begin());
+    const std::size_t w =
+        op.kind == OpKind::kA && op.arg1 == 0 ? item->text_length : std::size_t{op.arg1};
+    // A record without a line end that stops inside a field is the end of
+    // the file met in the middle of that field.
+    if (!src.terminated && pos + w > src.line.size()) {
+      throw IoError(src.where() + " line " + std::to_string(src.line_number) +
+                    ": end of " + (&src == keyboard_unit_ ? "input" : "file") +
+                    " inside field " + std::to_string(field_number) + " (" + describe(op) +
+                    "): the last line has no line end (layout " + layout.text() + ")");
+    }
+    std::string_view field;
+    if (pos < src.line.size()) field = std::string_view(src.line).substr(pos, w);
+    pos += w;
+    FieldFault fault;
+    bool ok = true;
+    switch (op.kind) {
+      case OpKind::kA: {
+        if (item->kind != InItem::Kind::kText) mismatch(layout, op, index);
+        // The field is w columns, blank beyond the end of the line; an item
+        // longer than w gets the w characters and blanks, a shorter one the
+        // rightmost of them.
+        const std::size_t len = item->text_length;
+        if (w >= len) {
+          const std::size_t skip = w - len;
+          for (std::size_t k = 0; k < len; ++k) {
+            const std::size_t at = skip + k;
+            item->text_target[k] = at < field.size() ? field[at] : ' ';
+          }
+        } else {
+          for (std::size_t k = 0; k < len; ++k) {
+            item->text_target[k] = k < field.size() ? field[k] : ' ';
+          }
+        }
+        break;
+      }
+      case OpKind::kI:
+        if (item->kind != InItem::Kind::kInt) mismatch(layout, op, index);
+        ok = read_i(field, *item->int_target, fault);
+        break;
+      default:
+        if (item->kind != InItem::Kind::kReal) mismatch(layout, op, index);
+        ok = read_f(field, op.arg2, *item->real_target, fault);
+        break;
+    }
+    if (!ok) {
+      throw IoError(src.where() + " line " + std::to_string(src.line_number) + ": " +
+                    quote_byte(fault.byte) + " " + fault.what + " (field " +
+                    std::to_string(field_number) + ", " + describe(op) + ", layout " +
+                    layout.text() + ")");
+    }
+    ++item;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// OPEN and CLOSE
+
+std::string RecordIo::path_of(std::string_view file_name) const {
+  if (directory_.empty()) return std::string(file_name);
+  std::string path = directory_;
+  path += '/';
+  path += file_name;
+  return path;
+}
+
+bool RecordIo::open_old(int unit, std::string_view file_name) {
+  InputUnit& u = *case_unit_;
+  if (unit != UNIT_CASE) throw LayoutError("OPEN for reading is only for the case file");
+  close(unit);
+  const std::string name(file_name);
+  const std::string path = path_of(file_name);
+  struct stat st {};
+  if (name.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  u.file = f;
+  u.name = name;
+  u.open = true;
+  u.line_number = 0;
+  return true;
+}
+
+void RecordIo::open_new(int unit, std::string_view file_name) {
+  if (unit != UNIT_REPORT) throw LayoutError("OPEN for writing is only for the report file");
+  close(unit);
+  OutputUnit& u = *report_unit_;
+  const std::string name(file_name);
+  errno = 0;
+  std::FILE* f = name.empty() ? nullptr : std::fopen(path_of(file_name).c_str(), "wb");
+  if (f == nullptr) {
+    std::string msg = "cannot create the report file " + name + " (unit 9)";
+    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    throw IoError(msg);
+  }
+  u.file = f;
+  u.name = name;
+  u.open = true;
+  u.buffer.reserve(kFlushSize);
+}
+
+void RecordIo::close(int unit) {
+  if (unit == UNIT_CASE) {
+    InputUnit& u = *case_unit_;
+    if (u.file != nullptr) std::fclose(u.file);
+    u.file = nullptr;
+    u.open = false;
+    return;
+  }
+  if (unit == UNIT_REPORT) {
+    OutputUnit& u = *report_unit_;
+    if (!u.open) return;
+    u.open = false;
+    std::FILE* f = u.file;
+    try {
+      u.flush();
+    } catch (...) {
+      std::fclose(f);
+      u.file = nullptr;
+      throw;
+    }
+    u.file = nullptr;
+    errno = 0;
+    if (std::fclose(f) != 0) u.fail_write();
+  }
+}
+
+void RecordIo::close_all() noexcept {
+  try {
+    screen_unit_->flush();
+  } catch (...) {
+  }
+  try {
+    close(UNIT_CASE);
+  } catch (...) {
+  }
+  try {
+    close(UNIT_REPORT);
+  } catch (...) {
+  }
+}
+
+}  // namespace kestro

@@ -1,0 +1,124 @@
+#include "run/run_driver.h"
+
+#include <memory>
+#include <ostream>
+
+#include "case/data_listing.h"
+#include "fault/fault_analysis.h"
+#include "network/bus_numbering.h"
+#include "network/matrix_listing.h"
+#include "network/network_checks.h"
+#include "network/sequence_matrices.h"
+#include "report/fault_report.h"
+
+namespace kestro {
+
+namespace {
+
+// Longest case name accepted; the file names add four characters to it.
+constexpr std::size_t kMaxCaseName = 30;
+
+const Layout kBanner(
+    "(/,/,/,/,/,/,31X,'PROGRAMA  \"KESTRO\"',/,/,31X,'PARA EL CALCULO DE',/,"
+    "23X,'DIZEZEIRCUITOS EN REDES ELECTRICAS',/,27X,'Version 3.2 - MinGW - 2017',/,/,/,"
+    "31X,'Aurelio Montevarde',/,/,26X,'GRUPO  VELDRANO DE SIMULACION',/,"
+    "24X,'SECCION QUENTARIS DE PROYECTISTAS',/,34X,'ORVELIA NOVA',/,/,/,/)");
+const Layout kNamePrompt("(5X,' INTRODUZCA EL NOMBRE DEL ARCHIVO FUENTE [.CCC] ... ',$)");
+const Layout kA80("(A80)");
+const Layout kA1("(A1)");
+const Layout kMissingFile(
+    "(/,/,19X,'*** EL ARCHIVO DE DATOS NO EXISTE ***',/,18X,"
+    "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+const Layout kInterrupted("(T18,'Corrida interrumpida por error en los datos')");
+const Layout kAnotherRun(
+    "(/,T20,'Calculo finalizado para este caso',/,/,T20,"
+    "'Desea efectuar otra corrida (s/n)? ',$)");
+const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
+
+bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
+
+}  // namespace
+
+void prepare_case(RecordIo& io, CaseData& data) {
+  io.clear_screen();
+  io.write(UNIT_SCREEN, kBanner);
+  io.write(UNIT_SCREEN, kNamePrompt);
+  Chars<80> typed{};
+  io.read(UNIT_KEYBOARD, kA80, {in(typed)});
+  const std::size_t length = typed.trimmed_length();
+  if (length > kMaxCaseName) {
+    io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+    io.write_list(UNIT_SCREEN, "SUPERA LOS  30 CARACTERES ADMITIDOS");
+    data.data_ok.assign("NO");
+    return;
+  }
+  // The name is used as typed: no case change, and an extension typed by
+  // the user stays part of it.
+  const std::string_view name = typed.view().substr(0, length);
+  data.case_file_name.assign(std::string(name) + ".CCC");
+  data.report_file_name.assign(std::string(name) + ".SAL");
+
+  if (!io.open_old(UNIT_CASE, file_name_of(data.case_file_name.view()))) {
+    io.write(UNIT_SCREEN, kMissingFile);
+    Chars<1> pause{};
+    io.read(UNIT_KEYBOARD, kA1, {in(pause)});
+    data.data_ok.assign("NO");
+    return;
+  }
+  io.open_new(UNIT_REPORT, file_name_of(data.report_file_name.view()));
+  io.write(UNIT_REPORT, kBanner);
+
+  load_case(io, data);
+  if (is_no(data.data_ok)) return;
+  if (!check_network(io, data)) {
+    data.data_ok.assign("NO");
+    return;
+  }
+  number_buses(data);
+  assemble_sequence_matrices(data);
+  write_end_of_data(io);
+  write_bus_table(io, data);
+  if (!list_network_matrices(io, data)) data.data_ok.assign("NO");
+}
+
+int main_program(RecordIo& io, CaseData& data, FaultSpec& spec, FaultResults& results) {
+  prepare_case(io, data);
+  io.close(UNIT_CASE);
+  if (is_no(data.data_ok)) {
+    io.write_list(UNIT_SCREEN);
+    io.write(UNIT_SCREEN, kInterrupted);
+  } else {
+    for (;;) {
+      analyse_fault(io, data, spec, results);
+      write_fault_report(io, data, spec, results);
+      io.write(UNIT_SCREEN, kAnotherRun);
+      Chars<1> answer{};
+      io.read(UNIT_KEYBOARD, kA1, {in(answer)});
+      if (answer.bytes[0] != 'S' && answer.bytes[0] != 's') break;
+    }
+    io.write(UNIT_SCREEN, kClosing, {out(data.report_file_name)});
+  }
+  io.close(UNIT_REPORT);
+  io.flush_screen();
+  return 0;
+}
+
+int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
+               bool screen_utf8, const std::string& directory) {
+  // The workspace is large (three 25 x 25 complex matrices and the result
+  // tables), so it lives on the heap, zero-filled like static storage.
+  auto data = std::make_unique<CaseData>();
+  auto spec = std::make_unique<FaultSpec>();
+  auto results = std::make_unique<FaultResults>();
+  RecordIo io(keyboard, screen, screen_utf8, directory);
+  try {
+    return main_program(io, *data, *spec, *results);
+  } catch (const IoError& e) {
+    io.close_all();
+    errors << "kestro: " << e.what() << '\n';
+    errors.flush();
+    return 1;
+  }
+}
+
+}  // namespace kestro

@@ -1,0 +1,12 @@
+// What the process needs from its console before the run starts.
+#pragma once
+
+namespace kestro {
+
+// Unbuffered, untied standard streams (the I/O layer buffers itself) and,
+// on POSIX, a broken pipe reported as a write error instead of a signal.
+void prepare_process();
+// True when standard output is a terminal whose locale expects UTF-8.
+bool screen_wants_utf8();
+
+}  // namespace kestro
