@@ -10,15 +10,18 @@ const Layout kLineRecord("(2A6,12X,4F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
 
-// Re + j Im of a record's values, each part rounded once.
+// Re + j Im of a record's values.
 Complex impedance(float re, float im) { return Complex{re, im}; }
 
-// Ro + 3*Rn1 + 3*Rn2 (and the same for the reactances): the zero-sequence
-// impedance seen through grounded neutrals, summed left to right in
-// extended precision and rounded once.
-float with_neutrals(float own, float n1, float n2 = 0.0f) {
-  const long double sum = static_cast<long double>(own) + 3.0L * n1 + 3.0L * n2;
-  return static_cast<float>(sum);
+// A grounded neutral carries the zero-sequence currents of all three
+// phases, 3 I0, so its impedance appears three times in the zero-sequence
+// impedance of one phase.  Each sum is formed left to right in extended
+// precision and rounded once when stored.
+Complex with_neutral(Complex own, Complex neutral) {
+  return (Wide(own) + 3.0L * Wide(neutral)).stored();
+}
+Complex with_neutrals(Complex own, Complex neutral_from, Complex neutral_to) {
+  return (Wide(own) + 3.0L * Wide(neutral_from) + 3.0L * Wide(neutral_to)).stored();
 }
 
 bool is_one_of(const ConnectionCode& code, std::string_view a, std::string_view b,
@@ -78,7 +81,7 @@ RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
            in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
   data.z1[k] = impedance(v[2], v[3]);
   // Both neutral impedances enter whatever the connection codes are.
-  data.z0[k] = impedance(with_neutrals(v[0], v[4], v[6]), with_neutrals(v[1], v[5], v[7]));
+  data.z0[k] = with_neutrals(impedance(v[0], v[1]), impedance(v[4], v[5]), impedance(v[6], v[7]));
   normalise_transformer_code(data.conn_from[k]);
   normalise_transformer_code(data.conn_to[k]);
   return r;
@@ -92,7 +95,7 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
            in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[4], v[5]);
-  data.z0[k] = impedance(with_neutrals(v[0], v[6]), with_neutrals(v[1], v[7]));
+  data.z0[k] = with_neutral(impedance(v[0], v[1]), impedance(v[6], v[7]));
   normalise_generator_code(data.conn_from[k]);
   if (data.to_name[k] == std::string_view("      ")) data.to_name[k].assign("NEUTRO");
   return r;

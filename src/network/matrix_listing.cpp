@@ -1,7 +1,174 @@
 #include "network/matrix_listing.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "network/invert_matrix.h"
+#include "run/data_error.h"
+
 namespace kestro {
 
-bool list_network_matrices(RecordIo&, CaseData&) { return true; }
+namespace {
+
+const Layout kZeroAdmittanceHeader(
+    "(/,/,8X,65('-'),/,8X,'M A T R I Z   A D M I T A N C I A   N O D A L',"
+    "'   H O M O P O L A R',/,8X,65('-'),/,/,"
+    "8X,'NOTA 1: En todo lo que sigue,  los valores contenidos  en  cada',/,"
+    "16X,'celda de las  Matrices  expuestas deberan intrepretarse',/,"
+    "16X,'como  PARTE REAL / PARTE IMAGINARIA.',/)");
+const Layout kPositiveAdmittanceHeader(
+    "(/,/,8X,61('-'),/,8X,'M A T R I Z   A D M I T A N C I A   N O D A L',"
+    "'   D I R E C T A',/,8X,61('-'),/)");
+const Layout kNegativeAdmittanceHeader(
+    "(/,/,8X,61('-'),/,8X,'M A T R I Z   A D M I T A N C I A   N O D A L',"
+    "'   I N V E R S A',/,8X,61('-'),/)");
+const Layout kZeroImpedanceHeader(
+    "(/,/,8X,65('-'),/,8X,'M A T R I Z   I M P E D A N C I A   N O D A L',"
+    "'   H O M O P O L A R',/,8X,65('-'),/)");
+const Layout kPositiveImpedanceHeader(
+    "(/,/,8X,61('-'),/,8X,'M A T R I Z   I M P E D A N C I A   N O D A L',"
+    "'   D I R E C T A',/,8X,61('-'),/)");
+const Layout kNegativeImpedanceHeader(
+    "(/,/,8X,61('-'),/,8X,'M A T R I Z   I M P E D A N C I A   N O D A L',"
+    "'   I N V E R S A',/,8X,61('-'),/)");
+
+// Layouts that write the body layouts: H editing copies the fixed text, I2
+// puts the number of buses in as the repeat count.
+const Layout kBuildNames("(4H(4X,,I2,8H(3X,A6)))");
+const Layout kBuildNumbers("(4H(1X,,I2,9H(7X,I2)/))");
+const Layout kBuildRealRow("(4H(I3,,I2,10H(1X,F8.4)))");
+const Layout kBuildImagRow("(4H(3X,,I2,11H(1X,F8.4)/))");
+
+// A further line of the data-error message, in its column.
+const Layout kFurtherDetail("(5X,A)");
+
+Layout built_layout(RecordIo& io, const Layout& building, std::int32_t n) {
+  Chars<50> buffer{};
+  io.write_internal(buffer, building, {out(n)});
+  return Layout(buffer.view());
+}
+
+// A record of the body holds one item per bus (and the row number), a count
+// known only at run time, while a WRITE takes its items as a braced list.
+// One writer per item count, each expanding the items into that list,
+// bridges the two.
+constexpr std::size_t kMaxItems = MAX_BUSES + 1;
+using ItemWriter = void (*)(RecordIo&, const Layout&, const OutItem*);
+
+template <std::size_t... I>
+void write_expanded(RecordIo& io, const Layout& layout, const OutItem* items,
+                    std::index_sequence<I...>) {
+  io.write(UNIT_REPORT, layout, {items[I]...});
+}
+
+template <std::size_t N>
+void write_n_items(RecordIo& io, const Layout& layout, const OutItem* items) {
+  write_expanded(io, layout, items, std::make_index_sequence<N>{});
+}
+
+template <std::size_t... N>
+constexpr std::array<ItemWriter, sizeof...(N)> item_writers(std::index_sequence<N...>) {
+  return {&write_n_items<N>...};
+}
+
+constexpr std::array<ItemWriter, kMaxItems + 1> kItemWriters =
+    item_writers(std::make_index_sequence<kMaxItems + 1>{});
+
+// One report record of `count` items with `layout`.
+void write_items(RecordIo& io, const Layout& layout, const OutItem* items, std::size_t count) {
+  kItemWriters[count <= kMaxItems ? count : kMaxItems](io, layout, items);
+}
+
+
+// The body of a section: names, numbers, then every row of the matrix.
+void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseData& data,
+                       const MatrixLayouts& layouts) {
+  const int n = data.bus_count < MAX_BUSES ? data.bus_count : MAX_BUSES;
+  const std::size_t columns = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::array<OutItem, kMaxItems> items{};
+
+  for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j - 1)] = out(data.bus_name[j]);
+  write_items(io, layouts.names, items.data(), columns);
+  for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j - 1)] = out(std::int32_t{j});
+  write_items(io, layouts.numbers, items.data(), columns);
+
+  // Row i of the listing is row i of the matrix: M(i, j) stands under bus j.
+  for (int i = 1; i <= n; ++i) {
+    items[0] = out(std::int32_t{i});
+    for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j)] = out(matrix.at(i, j).re);
+    write_items(io, layouts.real_row, items.data(), columns + 1);
+    for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j - 1)] = out(matrix.at(i, j).im);
+    write_items(io, layouts.imag_row, items.data(), columns);
+  }
+}
+
+// The inversions of the three networks, in the order they are made.
+struct Inversion {
+  SequenceMatrix CaseData::*matrix;
+  const char* singular;  // the message when a pivot is zero
+};
+
+const Inversion kInversions[] = {
+    {&CaseData::seq_matrix_1,
+     "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR"},
+    {&CaseData::seq_matrix_2,
+     "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR"},
+    {&CaseData::seq_matrix_0,
+     "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
+};
+
+}  // namespace
+
+MatrixLayouts build_matrix_layouts(RecordIo& io, std::int32_t n) {
+  return MatrixLayouts{built_layout(io, kBuildNames, n), built_layout(io, kBuildNumbers, n),
+                       built_layout(io, kBuildRealRow, n), built_layout(io, kBuildImagRow, n)};
+}
+
+void write_matrix_section(RecordIo& io, const Layout& header_layout, const SequenceMatrix& matrix,
+                          const CaseData& data, const MatrixLayouts& layouts) {
+  io.write(UNIT_REPORT, header_layout);
+  write_matrix_body(io, matrix, data, layouts);
+}
+
+bool list_network_matrices(RecordIo& io, CaseData& data) {
+  // Section 1 by hand: the body layouts are built once its header is out.
+  io.write(UNIT_REPORT, kZeroAdmittanceHeader);
+  const MatrixLayouts layouts = build_matrix_layouts(io, data.bus_count);
+  write_matrix_body(io, data.seq_matrix_0, data, layouts);
+  write_matrix_section(io, kPositiveAdmittanceHeader, data.seq_matrix_1, data, layouts);
+  write_matrix_section(io, kNegativeAdmittanceHeader, data.seq_matrix_2, data, layouts);
+
+  // A zero pivot leaves its matrix half transformed.  The impedance sections
+  // still show every matrix as it was left, so that the report keeps the
+  // whole stage, and the failures are named after them, where the report
+  // ends; no fault is then computed on such a matrix.
+  bool failed[std::size(kInversions)] = {};
+  bool any_failed = false;
+  for (std::size_t s = 0; s < std::size(kInversions); ++s) {
+    SequenceMatrix& m = data.*kInversions[s].matrix;
+    failed[s] = !invert_matrix(m.entries, MAX_BUSES, data.bus_count);
+    any_failed = any_failed || failed[s];
+  }
+
+  write_matrix_section(io, kZeroImpedanceHeader, data.seq_matrix_0, data, layouts);
+  write_matrix_section(io, kPositiveImpedanceHeader, data.seq_matrix_1, data, layouts);
+  write_matrix_section(io, kNegativeImpedanceHeader, data.seq_matrix_2, data, layouts);
+  if (!any_failed) return true;
+
+  bool first = true;
+  for (std::size_t s = 0; s < std::size(kInversions); ++s) {
+    if (!failed[s]) continue;
+    if (first) {
+      write_data_error(io, kInversions[s].singular);
+    } else {
+      io.write(UNIT_SCREEN, kFurtherDetail, {out(std::string_view(kInversions[s].singular))});
+      io.write(UNIT_REPORT, kFurtherDetail, {out(std::string_view(kInversions[s].singular))});
+    }
+    first = false;
+  }
+  return false;
+}
 
 }  // namespace kestro

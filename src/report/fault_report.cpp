@@ -1,7 +1,325 @@
 #include "report/fault_report.h"
 
+#include <algorithm>
+
+#include "report/polar.h"
+
 namespace kestro {
 
-void write_fault_report(RecordIo&, const CaseData&, const FaultSpec&, const FaultResults&) {}
+namespace {
+
+// --- Fault summary --------------------------------------------------------
+
+const Layout kResultsBanner(
+    "(/,/,/,T29,24('='),/,T30,'RESULTADOS DE LA FALLA',/,T29,24('='))");
+const Layout kFaultBus("(/,T8,'FALLA EN LA BARRA .. ... .. ... : ',A6)");
+const Layout kFaultType("(/,T8,'FALLA TIPO ',20('.'),' : ',A20)");
+const Layout kTheveninHeading("(/,T8,'IMPEDANCIAS DE THEVENIN:')");
+const Layout kTheveninPositive(
+    "(T8,'DE SECUENCIA POSITIVA .. ... .. =',F6.3,' +j',F6.3,'pu')");
+const Layout kTheveninNegative(
+    "(T8,'DE SECUENCIA NEGATIVA .. ... .. =',F6.3,' +j',F6.3,'pu')");
+const Layout kTheveninZero(
+    "(T8,'DE SECUENCIA HOMOPOLAR .. .. .. =',F6.3,' +j',F6.3,'pu')");
+const Layout kFaultImpedance(
+    "(/,T8,'IMPEDANCIA DE LA FALLA .. .. .. =',F6.3,' +j',F6.3,'pu')");
+const Layout kFaultSequenceCurrents(
+    "(/,T8,'COMPONENTES DE SECUENCIA DE LA CORRIENTE POR LA FALLA:',"
+    "/,T8,'COMPONENTE DE SECUENCIA CERO .. = ',F8.3,'pu  ',F7.2,' grados',"
+    "/,T8,'COMPONENTE DE SECUENCIA DIRECTA = ',F8.3,'pu  ',F7.2,' grados',"
+    "/,T8,'COMPONENTE DE SECUENCIA INVERSA = ',F8.3,'pu  ',F7.2,' grados')");
+const Layout kFaultPhaseA(
+    "(/,T8,'COMPONENTES DE FASE DE LA CORRIENTE POR LA FALLA:',"
+    "/,T8,'CORRIENTE DE FALLA FASE A ..... = ',F8.3,'pu  ',F7.2,' grados')");
+const Layout kFaultPhaseB("(T8,'CORRIENTE DE FALLA FASE B ..... = ',F8.3,'pu  ',F7.2,' grados')");
+const Layout kFaultPhaseC("(T8,'CORRIENTE DE FALLA FASE C ..... = ',F8.3,'pu  ',F7.2,' grados')");
+const Layout kGroundCurrent(
+    "(/,T8,'CORRIENTE DERIVADA A TIERRA ... = ',F8.3,'pu  ',F7.2,' grados')");
+
+// --- Shared by the tables -------------------------------------------------
+
+const Layout kRule("(T5,70('-'))");
+// One bus per row: name, then three (modulus, angle) pairs.
+const Layout kBusRow("(T7,A6,3(5X,F6.3,2X,F7.2))");
+
+// --- Sequence tables --------------------------------------------------------
+
+const Layout kSequenceHeading(
+    "(/,/,/,T17,'M A G N I T U D E S   S E C U E N C I A L E S',"
+    "/,T17,'=============================================')");
+const Layout kSequenceVoltageTitle(
+    "(/,/,T5,18('-'),T24,'TENSIONES SECUENCIALES DE BARRA ',19('-'),/)");
+const Layout kSequenceVoltageColumns(
+    "(T8,'BARRA',T21,'Vo',T28,'ANGo',T41,'V1',T48,'ANG1',T61,'V2',T68,'ANG2')");
+const Layout kVoltageUnits(
+    "(T20,'(pu)',T27,'(grad)',T40,'(pu)',T47,'(grad)',T60,'(pu)',T67,'(grad)')");
+const Layout kSequenceLineTitle(
+    "(/,/,/,T5,17('-'),T23,'CORRIENTES SECUENCIALES POR LINEAS ',17('-'),/)");
+const Layout kSequenceBranchColumns(
+    "(T7,'DE BARRA',T29,'Io',T35,'ANGo',T46,'I1',T52,'ANG1',T63,'I2',T69,'ANG2',"
+    "/,T17,'A BARRA',T28,'(pu)',T34,'(grad)',T45,'(pu)',T51,'(grad)',T62,'(pu)',T68,'(grad)')");
+const Layout kSequenceBranchRow("(T7,A6,T17,A6,3(2X,F7.3,1X,F7.2))");
+const Layout kSequenceTransformerTitle(
+    "(/,/,/,T5,17('-'),T23,'CORRIENTES SECUENCIALES POR TRAFOS ',17('-'),/)");
+const Layout kSequenceGeneratorHeading(
+    "(/,/,/,T5,9('-'),T15,'CORRIENTES SECUENCIALES APORTADAS POR GENERADORES ',10('-'),"
+    "/,/,T7,'BARRA',6X,'Io',6X,'ANGo',10X,'I1',6X,'ANG1',10X,'I2',6X,'ANG2',"
+    "/,T17,'(pu)',4X,'(grad)',8X,'(pu)',4X,'(grad)',8X,'(pu)',4X,'(grad)',/,4X,70('-'))");
+const Layout kSequenceGeneratorRow(
+    "(T7,A6,T15,F6.3,T24,F7.2,T37,F6.3,T46,F7.2,T59,F6.3,T68,F7.2)");
+
+// --- Phase tables -----------------------------------------------------------
+
+const Layout kPhaseHeading(
+    "(/,/,/,/,T23,'M A G N I T U D E S   D E   F A S E',"
+    "/,T23,'===================================',/,/)");
+const Layout kPhaseVoltageTitle("(T5,20('-'),T26,'TENSIONES DE BARRA POR FASE ',21('-'),/)");
+const Layout kPhaseVoltageColumns(
+    "(T8,'BARRA',T21,'Va',T28,'ANGa',T41,'Vb',T48,'ANGb',T61,'Vc',T68,'ANGc')");
+const Layout kPhaseLineHeading(
+    "(/,/,/,T5,17('-'),T23,'CORRIENTES POR FASE POR LAS LINEAS ',17('-'),"
+    "/,/,T5,'DE BARRA',T27,'Ia',T33,'ANGa',T45,'Ib',T51,'ANGb',T63,'Ic',T69,'ANGc',"
+    "/,T14,'A BARRA',T26,'(pu)  (grad)      (pu)  (grad)      (pu)  (grad)')");
+const Layout kPhaseLineRow("(T5,A6,T14,A6,3(3X,F7.3,1X,F7.2))");
+const Layout kPhaseTransformerHeading(
+    "(/,/,/,T5,17('-'),T23,'CORRIENTES POR FASE POR LOS TRAFOS ',17('-'),"
+    "/,/,T6,'DE',T14,'A',T22,'Ia',T27,'ANGa',T36,'Ib',T41,'ANGb',T50,'Ic',T55,'ANGc',"
+    "T64,'In',T69,'ANGn',"
+    "/,T5,'BARRA  BARRA',T21,'(pu) (grad)   (pu) (grad)   (pu) (grad)   (pu) (grad)')");
+// Eight pairs of descriptors for four pairs of items: the record ends at
+// the first descriptor left without an item.
+const Layout kPhaseTransformerRow("(T5,A6,T12,A6,8(F7.3,F7.2))");
+const Layout kPhaseGeneratorHeading(
+    "(/,/,T5,11('-'),'  CORRIENTES POR FASE APORTADAS POR GENERADORES ',11('-'),"
+    "/,/,T6,'BARRA',T16,'Ia',T22,'ANGa',T32,'Ib',T38,'ANGb',T48,'Ic',T54,'ANGc',"
+    "T64,'In',T70,'ANGn',/,T11,4('    (pu)  (grad)'),/,T5,70('-'))");
+const Layout kPhaseGeneratorRow("(T6,A6,F7.3,1X,F7.2,3(1X,F7.3,1X,F7.2))");
+
+const Layout kTrailerRule("(/,/,/,T32,'----------------')");
+const Layout kTrailerTitle("(T34,'FIN DEL CASO',/,T32,'----------------')");
+
+// Element numbers first..last of one kind.  The case stage refuses counts
+// that do not fit the tables; the ranges are kept inside them all the same,
+// so that the report can never read past an array.
+struct Range {
+  int first;
+  int last;
+};
+
+Range element_range(int before, int count) {
+  return {std::max(before + 1, 1), std::min(before + count, MAX_ELEMENTS)};
+}
+
+using PairRule = PolarPair (*)(Complex);
+
+void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const Complex* x1,
+                    const Complex* x2, PairRule rule) {
+  const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
+  for (int k = 1; k <= buses; ++k) {
+    const PolarPair p0 = rule(x0[k]);
+    const PolarPair p1 = rule(x1[k]);
+    const PolarPair p2 = rule(x2[k]);
+    io.write(UNIT_REPORT, kBusRow,
+             {out(data.bus_name[k]), out(p0.modulus), out(p0.angle), out(p1.modulus),
+              out(p1.angle), out(p2.modulus), out(p2.angle)});
+  }
+}
+
+// Rows of one end of a line or transformer in a sequence table: the end's
+// own bus first, the opposite bus second, then the three sequence currents.
+void write_sequence_branch_row(RecordIo& io, const BusName& here, const BusName& there,
+                               Complex x0, Complex x1, Complex x2) {
+  const PolarPair p0 = cutoff_pair(x0);
+  const PolarPair p1 = cutoff_pair(x1);
+  const PolarPair p2 = cutoff_pair(x2);
+  io.write(UNIT_REPORT, kSequenceBranchRow,
+           {out(here), out(there), out(p0.modulus), out(p0.angle), out(p1.modulus),
+            out(p1.angle), out(p2.modulus), out(p2.angle)});
+}
+
+void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResults& r,
+                             Range range) {
+  for (int e = range.first; e <= range.last; ++e) {
+    write_sequence_branch_row(io, data.from_name[e], data.to_name[e], r.i0_from[e], r.i1_from[e],
+                              r.i2_from[e]);
+    write_sequence_branch_row(io, data.to_name[e], data.from_name[e], r.i0_to[e], r.i1_to[e],
+                              r.i2_to[e]);
+  }
+}
+
+void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& spec,
+                   const FaultResults& r) {
+  const int k = spec.fault_bus;
+  io.write(UNIT_REPORT, kResultsBanner);
+  io.write(UNIT_REPORT, kFaultBus, {out(data.bus_name[k])});
+  io.write(UNIT_REPORT, kFaultType, {out(fault_type_name(spec.fault_type))});
+  io.write(UNIT_REPORT, kTheveninHeading);
+  // The Thevenin impedance of each sequence network at the faulted bus is
+  // the diagonal entry of its impedance matrix.
+  const Complex z1 = data.seq_matrix_1.at(k, k);
+  const Complex z2 = data.seq_matrix_2.at(k, k);
+  const Complex z0 = data.seq_matrix_0.at(k, k);
+  io.write(UNIT_REPORT, kTheveninPositive, {out(z1.re), out(z1.im)});
+  io.write(UNIT_REPORT, kTheveninNegative, {out(z2.re), out(z2.im)});
+  io.write(UNIT_REPORT, kTheveninZero, {out(z0.re), out(z0.im)});
+  io.write(UNIT_REPORT, kFaultImpedance, {out(spec.fault_r), out(spec.fault_x)});
+
+  const PolarPair i0 = full_pair(r.fault_i0);
+  const PolarPair i1 = full_pair(r.fault_i1);
+  const PolarPair i2 = full_pair(r.fault_i2);
+  io.write(UNIT_REPORT, kFaultSequenceCurrents,
+           {out(i0.modulus), out(i0.angle), out(i1.modulus), out(i1.angle), out(i2.modulus),
+            out(i2.angle)});
+  const PolarPair ia = full_pair(r.fault_ia);
+  const PolarPair ib = full_pair(r.fault_ib);
+  const PolarPair ic = full_pair(r.fault_ic);
+  const PolarPair ig = full_pair(r.fault_ground_current);
+  io.write(UNIT_REPORT, kFaultPhaseA, {out(ia.modulus), out(ia.angle)});
+  io.write(UNIT_REPORT, kFaultPhaseB, {out(ib.modulus), out(ib.angle)});
+  io.write(UNIT_REPORT, kFaultPhaseC, {out(ic.modulus), out(ic.angle)});
+  io.write(UNIT_REPORT, kGroundCurrent, {out(ig.modulus), out(ig.angle)});
+}
+
+void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r,
+                           Range lines, Range transformers, Range generators) {
+  io.write(UNIT_REPORT, kSequenceHeading);
+
+  io.write(UNIT_REPORT, kSequenceVoltageTitle);
+  io.write(UNIT_REPORT, kSequenceVoltageColumns);
+  io.write(UNIT_REPORT, kVoltageUnits);
+  io.write(UNIT_REPORT, kRule);
+  write_bus_rows(io, data, r.bus_v0, r.bus_v1, r.bus_v2, full_pair);
+  io.write(UNIT_REPORT, kRule);
+
+  io.write(UNIT_REPORT, kSequenceLineTitle);
+  io.write(UNIT_REPORT, kSequenceBranchColumns);
+  io.write(UNIT_REPORT, kRule);
+  write_sequence_branches(io, data, r, lines);
+  io.write(UNIT_REPORT, kRule);
+
+  io.write(UNIT_REPORT, kSequenceTransformerTitle);
+  io.write(UNIT_REPORT, kSequenceBranchColumns);
+  io.write(UNIT_REPORT, kRule);
+  write_sequence_branches(io, data, r, transformers);
+  io.write(UNIT_REPORT, kRule);
+
+  // A generator's current is the sum of the branch currents leaving its
+  // bus; a tiny but non-zero sum still shows its direction here.
+  io.write(UNIT_REPORT, kSequenceGeneratorHeading);
+  for (int e = generators.first; e <= generators.last; ++e) {
+    const PolarPair p0 = nonzero_pair(r.i0_from[e]);
+    const PolarPair p1 = nonzero_pair(r.i1_from[e]);
+    const PolarPair p2 = nonzero_pair(r.i2_from[e]);
+    io.write(UNIT_REPORT, kSequenceGeneratorRow,
+             {out(data.from_name[e]), out(p0.modulus), out(p0.angle), out(p1.modulus),
+              out(p1.angle), out(p2.modulus), out(p2.angle)});
+  }
+  io.write(UNIT_REPORT, kRule);
+}
+
+void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r, Range lines,
+                        Range transformers, Range generators) {
+  io.write(UNIT_REPORT, kPhaseHeading);
+  io.write(UNIT_REPORT, kPhaseVoltageTitle);
+  io.write(UNIT_REPORT, kPhaseVoltageColumns);
+  io.write(UNIT_REPORT, kVoltageUnits);
+  io.write(UNIT_REPORT, kRule);
+  write_bus_rows(io, data, r.bus_va, r.bus_vb, r.bus_vc, cutoff_pair);
+  io.write(UNIT_REPORT, kRule);
+
+  // Lines: the first-end row shows the angle of any non-zero current, the
+  // second-end row only of currents above the cut-off.
+  io.write(UNIT_REPORT, kPhaseLineHeading);
+  io.write(UNIT_REPORT, kRule);
+  for (int e = lines.first; e <= lines.last; ++e) {
+    const PolarPair fa = nonzero_pair(r.ia_from[e]);
+    const PolarPair fb = nonzero_pair(r.ib_from[e]);
+    const PolarPair fc = nonzero_pair(r.ic_from[e]);
+    io.write(UNIT_REPORT, kPhaseLineRow,
+             {out(data.from_name[e]), out(data.to_name[e]), out(fa.modulus), out(fa.angle),
+              out(fb.modulus), out(fb.angle), out(fc.modulus), out(fc.angle)});
+    const PolarPair ta = cutoff_pair(r.ia_to[e]);
+    const PolarPair tb = cutoff_pair(r.ib_to[e]);
+    const PolarPair tc = cutoff_pair(r.ic_to[e]);
+    io.write(UNIT_REPORT, kPhaseLineRow,
+             {out(data.to_name[e]), out(data.from_name[e]), out(ta.modulus), out(ta.angle),
+              out(tb.modulus), out(tb.angle), out(tc.modulus), out(tc.angle)});
+  }
+  io.write(UNIT_REPORT, kRule);
+
+  // Transformers: the same two rules, each row with the winding's neutral
+  // current as a fourth pair.
+  io.write(UNIT_REPORT, kPhaseTransformerHeading);
+  io.write(UNIT_REPORT, kRule);
+  for (int e = transformers.first; e <= transformers.last; ++e) {
+    const PolarPair fa = nonzero_pair(r.ia_from[e]);
+    const PolarPair fb = nonzero_pair(r.ib_from[e]);
+    const PolarPair fc = nonzero_pair(r.ic_from[e]);
+    const PolarPair fn = nonzero_pair(r.neutral_current_from[e]);
+    io.write(UNIT_REPORT, kPhaseTransformerRow,
+             {out(data.from_name[e]), out(data.to_name[e]), out(fa.modulus), out(fa.angle),
+              out(fb.modulus), out(fb.angle), out(fc.modulus), out(fc.angle), out(fn.modulus),
+              out(fn.angle)});
+    const PolarPair ta = cutoff_pair(r.ia_to[e]);
+    const PolarPair tb = cutoff_pair(r.ib_to[e]);
+    const PolarPair tc = cutoff_pair(r.ic_to[e]);
+    const PolarPair tn = cutoff_pair(r.neutral_current_to[e]);
+    io.write(UNIT_REPORT, kPhaseTransformerRow,
+             {out(data.to_name[e]), out(data.from_name[e]), out(ta.modulus), out(ta.angle),
+              out(tb.modulus), out(tb.angle), out(tc.modulus), out(tc.angle), out(tn.modulus),
+              out(tn.angle)});
+  }
+  io.write(UNIT_REPORT, kRule);
+
+  io.write(UNIT_REPORT, kPhaseGeneratorHeading);
+  for (int e = generators.first; e <= generators.last; ++e) {
+    const PolarPair pa = cutoff_pair(r.ia_from[e]);
+    const PolarPair pb = cutoff_pair(r.ib_from[e]);
+    const PolarPair pc = cutoff_pair(r.ic_from[e]);
+    const PolarPair pn = generator_neutral_pair(r.i0_from[e]);
+    io.write(UNIT_REPORT, kPhaseGeneratorRow,
+             {out(data.from_name[e]), out(pa.modulus), out(pa.angle), out(pb.modulus),
+              out(pb.angle), out(pc.modulus), out(pc.angle), out(pn.modulus), out(pn.angle)});
+  }
+  io.write(UNIT_REPORT, kRule);
+
+  io.write(UNIT_REPORT, kTrailerRule);
+  io.write(UNIT_REPORT, kTrailerTitle);
+}
+
+static_assert(FAULT_TYPE_NAMES[0].size() == 20 && FAULT_TYPE_NAMES[1].size() == 20 &&
+              FAULT_TYPE_NAMES[2].size() == 20 && FAULT_TYPE_NAMES[3].size() == 20);
+
+}  // namespace
+
+// Any type other than 2, 3 or 4 is computed as a three-phase fault, so it
+// is reported under that name too: the report names the fault that was
+// actually computed.
+std::string_view fault_type_name(std::int32_t fault_type) {
+  switch (fault_type) {
+    case 2:
+      return FAULT_TYPE_NAMES[1];
+    case 3:
+      return FAULT_TYPE_NAMES[2];
+    case 4:
+      return FAULT_TYPE_NAMES[3];
+    default:
+      return FAULT_TYPE_NAMES[0];
+  }
+}
+
+void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& spec,
+                        const FaultResults& results) {
+  // Lines, transformers and generators follow each other in the element table.
+  const int lines = data.line_count;
+  const int transformers = data.transformer_count;
+  const Range line_range = element_range(0, lines);
+  const Range transformer_range = element_range(lines, transformers);
+  const Range generator_range = element_range(lines + transformers, data.generator_count);
+
+  write_summary(io, data, spec, results);
+  write_sequence_tables(io, data, results, line_range, transformer_range, generator_range);
+  write_phase_tables(io, data, results, line_range, transformer_range, generator_range);
+}
 
 }  // namespace kestro

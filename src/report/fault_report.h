@@ -2,11 +2,26 @@
 // tables and the phase tables, ending in "FIN DEL CASO".
 #pragma once
 
+#include <string_view>
+
 #include "case_data.h"
 #include "run/record_io.h"
 
 namespace kestro {
 
+// Names of the fault types 1 to 4, each exactly 20 characters.
+inline constexpr std::string_view FAULT_TYPE_NAMES[4] = {
+    "TRIFASICA           ",
+    "BIFASICA            ",
+    "BIFASICA A TIERRA   ",
+    "MONOFASICA          ",
+};
+
+// The 20-character name printed for `fault_type`.
+std::string_view fault_type_name(std::int32_t fault_type);
+
+// Appends the whole report of one fault to UNIT_REPORT; reads the records
+// and changes none of them.
 void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& spec,
                         const FaultResults& results);
 

@@ -9,7 +9,10 @@ namespace kestro {
 // Smallest modulus for which the cut-off rule prints an angle, per unit.
 inline constexpr float ANGLE_CUTOFF = 0.0001f;
 
+// sqrt(re^2 + im^2) in double precision, rounded to single precision.
 float modulus(Complex z);
+// Angle of z in degrees, converted with the constant 3.1416 in place of pi;
+// +90 or -90 on the imaginary axis, 0 for 0 + j0.
 float angle_deg(const Complex& z);
 
 struct PolarPair {
@@ -17,8 +20,16 @@ struct PolarPair {
   float angle;
 };
 
+// The angle always.
 PolarPair full_pair(Complex z);
+// The angle only when the modulus is at least ANGLE_CUTOFF (a NaN modulus is not).
 PolarPair cutoff_pair(Complex z);
+// The angle only when the modulus is not exactly 0 (a NaN modulus is not 0).
 PolarPair nonzero_pair(Complex z);
+
+// Neutral current of a generator from its zero-sequence current i0:
+// modulus 3 |i0|, and the angle of i0 with its sign reversed, printed only
+// when that modulus reaches ANGLE_CUTOFF.
+PolarPair generator_neutral_pair(Complex i0);
 
 }  // namespace kestro

@@ -44,13 +44,13 @@ void put_i(std::string& record, std::int32_t value, int w) {
 
 void put_f(std::string& record, float value, int w, int d) {
   const double x = value;
-  if (std::isnan(x)) {
-    put_right(record, "NaN", w);
-    return;
-  }
-  if (std::isinf(x)) {
-    const bool wide = w >= 9;
-    put_right(record, x < 0 ? (wide ? "-Infinity" : "-Inf") : (wide ? "Infinity" : "Inf"), w);
+  if (!std::isfinite(x)) {
+    // Not a number, or beyond every number: written as the C library names
+    // them, with the sign bit shown, like any other field that fits or not.
+    const bool negative = std::signbit(x);
+    const std::string_view name = std::isnan(x) ? (negative ? "-nan" : "nan")
+                                                : (negative ? "-inf" : "inf");
+    put_right(record, name, w);
     return;
   }
   // Largest float is below 4e38: 40 digits before the point, d after it.
@@ -74,8 +74,9 @@ void put_f(std::string& record, float value, int w, int d) {
     if (all_zero) text.remove_prefix(1);
   }
   const auto width = static_cast<std::size_t>(w);
-  if (text.size() == width + 1) {
-    // One column too many: drop the zero before the point, if there is one.
+  if (text.size() == width + 1 && d > 0) {
+    // One column too many: drop the zero before the point, if there is one
+    // (with no decimals that zero is the only digit, and stays).
     const std::size_t zero_at = text.front() == '-' ? 1 : 0;
     if (text.size() > zero_at + 1 && text[zero_at] == '0' && text[zero_at + 1] == '.') {
       if (zero_at == 1) record.push_back('-');
@@ -201,7 +202,9 @@ bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
   exponent += point ? -after_point : -static_cast<long>(d);
   if (exp_present) exponent += exp_negative ? -exp_value : exp_value;
   if (ndigits == 0) {
-    value = negative ? -0.0f : 0.0f;
+    // A zero is a zero whatever its sign ("-0.000" reads as 0.0): a negative
+    // zero would turn the angle of a later polar conversion by 360 degrees.
+    value = 0.0f;
     return true;
   }
   // Decimal to double (correctly rounded by strtod), then to float.

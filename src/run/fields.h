@@ -16,8 +16,9 @@ void put_a(std::string& record, std::string_view text, int w);
 void put_i(std::string& record, std::int32_t value, int w);
 // Fw.d: the value rounded to d decimals as the C library's fixed-point
 // conversion does; no minus sign when every printed digit is zero; the zero
-// before the point is dropped when it is the one column too many; otherwise
-// w asterisks when the number does not fit.
+// before the point is dropped when it is the one column too many (and there
+// are decimals); otherwise w asterisks when the number does not fit.  A NaN
+// or an infinity is written as the C library names it ("nan", "-inf").
 void put_f(std::string& record, float value, int w, int d);
 
 // Why a numeric field could not be read.

@@ -71,7 +71,6 @@ class Compiler {
                             static_cast<std::uint32_t>(text_at)});
   }
   void emit_text(std::string_view literal, long repeat) {
-    if (repeat == 0) return;
     const std::size_t total = literal.size() * static_cast<std::size_t>(repeat);
     if (total > kMaxNumber) fail("literal text too long");
     if (pool_.size() + total > kMaxPool) fail("layout too long");
@@ -101,6 +100,10 @@ class Compiler {
     if (peek_digit()) {
       repeat = number();
       counted = true;
+      // A count of zero (a group, a text or a descriptor written no times)
+      // is no layout of the notation; reading it as "once" or "never" would
+      // each be a guess.
+      if (repeat == 0) fail("a count must not be zero");
     }
     skip_blanks();
     if (at_ >= text_.size()) fail("descriptor expected");
@@ -119,7 +122,6 @@ class Compiler {
           ops_.push_back(ops_[i]);
         }
       }
-      if (repeat == 0) ops_.resize(start);
       return;
     }
     if (c == '\'') {
@@ -144,7 +146,7 @@ class Compiler {
     ++at_;
     switch (c) {
       case 'H': {
-        if (!counted || repeat == 0) fail("H needs a character count");
+        if (!counted) fail("H needs a character count");
         if (at_ + static_cast<std::size_t>(repeat) > text_.size()) fail("H text runs past the end");
         emit_text(text_.substr(at_, static_cast<std::size_t>(repeat)), 1);
         at_ += static_cast<std::size_t>(repeat);
@@ -155,7 +157,9 @@ class Compiler {
         return;
       case 'T': {
         if (counted) fail("T takes no repeat count");
-        emit(OpKind::kTab, number());
+        const long column = number();
+        if (column == 0) fail("columns count from 1");
+        emit(OpKind::kTab, column);
         return;
       }
       case '/':
@@ -165,7 +169,9 @@ class Compiler {
         emit(OpKind::kDollar);
         return;
       case 'A': {
-        const long w = peek_digit() ? number() : 0;
+        const bool sized = peek_digit();
+        const long w = sized ? number() : 0;
+        if (sized && w == 0) fail("A needs a width of at least 1");
         for (long r = 0; r < repeat; ++r) emit(OpKind::kA, w);
         return;
       }

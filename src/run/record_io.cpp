@@ -1,9 +1,8 @@
 #include "record_io.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <utility>
@@ -30,7 +29,9 @@ constexpr std::size_t kMaxLine = 1 << 16;
 std::string quote_byte(char c) {
   const auto b = static_cast<unsigned char>(c);
   if (c == '\t') return "a tab";
-  if (b < 0x20 || b == 0x7F) {
+  // Control bytes and the upper half of code page 850 by their number, so
+  // that the diagnostic stays readable on any terminal.
+  if (b < 0x20 || b >= 0x7F) {
     static const char* hex = "0123456789ABCDEF";
     return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
   }
@@ -57,8 +58,10 @@ struct RecordIo::OutputUnit {
   bool open = false;
 
   void flush() {
-    if (buffer.empty()) return;
+    // An internal WRITE has nowhere to send its record; it stays here.
+    if (buffer.empty() || (file == nullptr && stream == nullptr)) return;
     bool ok = true;
+    errno = 0;
     if (file != nullptr) {
       ok = std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
     } else if (stream != nullptr) {
@@ -201,13 +204,13 @@ inline void place(std::string& record, std::size_t pos, std::string_view text) {
 
 }  // namespace
 
-// Runs `layout` over `items`, leaving every complete record in `dest` (or,
-// for an internal WRITE, the record in record_).  Returns true when a "$"
-// keeps the last record open.
-void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItems items) {
+// Runs `layout` over `items`, leaving every record it completes in `dest`;
+// a record kept open by "$" goes to `dest` without its line end.
+void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
   const std::vector<LayoutOp>& ops = layout.ops();
-  const OutItem* item = items.begin();
-  const OutItem* const last = items.end();
+  const OutItem* const first = items.data();
+  const OutItem* item = first;
+  const OutItem* const last = first + items.size();
   std::size_t pos = 0;  // current column, from 0
   bool keep_open = false;
   std::string field;
@@ -252,7 +255,7 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItems items)
         break;
     }
     if (item == last) break;  // output stops at the first descriptor without an item
-    const std::size_t index = static_cast<std::size_t>(item - items.begin());
+    const std::size_t index = static_cast<std::size_t>(item - first);
     // Fields are formatted in place when they extend the record (the common
     // case), otherwise into a scratch string that is then placed.
     const bool at_end = pos >= record_.size();
@@ -296,7 +299,7 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItems items)
   }
 }
 
-void RecordIo::write(int unit, const Layout& layout, OutItems items) {
+void RecordIo::write(int unit, const Layout& layout, OutItemSpan items) {
   run_write(output(unit), layout, items);
 }
 
@@ -320,9 +323,12 @@ void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& la
   scratch.number = 0;
   scratch.name = "an internal buffer";
   scratch.open = true;
-  run_write(scratch, layout, items);
+  run_write(scratch, layout, OutItemSpan(items.begin(), items.size()));
   std::string_view text = scratch.buffer;
-  if (text.size() >= kLineEnd.size()) text.remove_suffix(kLineEnd.size());
+  // The line end of the one record; a "$" leaves none to take off.
+  if (text.size() >= kLineEnd.size() && text.substr(text.size() - kLineEnd.size()) == kLineEnd) {
+    text.remove_suffix(kLineEnd.size());
+  }
   if (text.find('\n') != std::string_view::npos || text.size() > length) {
     throw LayoutError("layout " + layout.text() + ": record does not fit the internal buffer");
   }
@@ -468,8 +474,10 @@ bool RecordIo::open_old(int unit, std::string_view file_name) {
   close(unit);
   const std::string name(file_name);
   const std::string path = path_of(file_name);
-  struct stat st {};
-  if (name.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Only a file will do: a directory of that name opens on some systems
+  // and then reads as nothing.
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return false;
   u.file = f;

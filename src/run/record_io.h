@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,8 @@ InItem in(Chars<N>& v) {
 }
 
 using OutItems = std::initializer_list<OutItem>;
+// Items whose number is known only at run time (a matrix row, say).
+using OutItemSpan = std::span<const OutItem>;
 using InItems = std::initializer_list<InItem>;
 
 class RecordIo {
@@ -90,7 +93,10 @@ class RecordIo {
   RecordIo& operator=(const RecordIo&) = delete;
 
   // Formatted WRITE of `items` to `unit` (UNIT_SCREEN or UNIT_REPORT).
-  void write(int unit, const Layout& layout, OutItems items = {});
+  void write(int unit, const Layout& layout, OutItems items = {}) {
+    write(unit, layout, OutItemSpan(items.begin(), items.size()));
+  }
+  void write(int unit, const Layout& layout, OutItemSpan items);
   // Formatted READ of one record (more if the layout asks) from `unit`
   // (UNIT_KEYBOARD or UNIT_CASE).
   void read(int unit, const Layout& layout, InItems items);
@@ -127,7 +133,7 @@ class RecordIo {
 
   OutputUnit& output(int unit);
   InputUnit& input(int unit);
-  void run_write(OutputUnit& dest, const Layout& layout, OutItems items);
+  void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest);
   bool next_line(InputUnit& src, const Layout& layout);
   std::string path_of(std::string_view file_name) const;

@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <exception>
 #include <memory>
 #include <ostream>
 
@@ -58,7 +59,11 @@ void prepare_case(RecordIo& io, CaseData& data) {
   data.case_file_name.assign(std::string(name) + ".CCC");
   data.report_file_name.assign(std::string(name) + ".SAL");
 
-  if (!io.open_old(UNIT_CASE, file_name_of(data.case_file_name.view()))) {
+  // The operating system ends a file name at a zero byte, so a typed name
+  // holding one would open some other file than the one named, and the
+  // report could then be written over it: no file has such a name.
+  const bool nameable = name.find('\0') == std::string_view::npos;
+  if (!nameable || !io.open_old(UNIT_CASE, file_name_of(data.case_file_name.view()))) {
     io.write(UNIT_SCREEN, kMissingFile);
     Chars<1> pause{};
     io.read(UNIT_KEYBOARD, kA1, {in(pause)});
@@ -118,6 +123,15 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
     errors << "kestro: " << e.what() << '\n';
     errors.flush();
     return 1;
+  } catch (const std::exception& e) {
+    // A fault of the program itself (a layout that does not suit its items,
+    // memory exhausted): the run still ends with a diagnostic, and the
+    // report keeps what was written, instead of the process aborting with
+    // the report's last block unwritten.
+    io.close_all();
+    errors << "kestro: internal error: " << e.what() << '\n';
+    errors.flush();
+    return 2;
   }
 }
 

@@ -20,7 +20,7 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& spec, FaultResults& re
 // Runs the program with its own zero-filled workspace: the keyboard,
 // screen and error streams given, files in `directory` (the current one
 // when empty).  An I/O error is written to `errors` as "kestro: ..." and
-// gives status 1.
+// gives status 1; an internal fault of the program gives status 2.
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8 = false, const std::string& directory = {});
 

@@ -1,8 +1,10 @@
 #include "run/terminal.h"
 
 #include <clocale>
-#include <cstring>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -18,6 +20,42 @@
 
 namespace kestro {
 
+#ifndef _WIN32
+namespace {
+
+// "UTF-8", "utf8", "Utf-8" ...: the spellings of the UTF-8 codeset that
+// systems give, in nl_langinfo or in a locale name.
+bool is_utf8_codeset(std::string_view codeset) {
+  std::string folded;
+  for (const char ch : codeset) {
+    if (ch == '-' || ch == '_') continue;
+    folded.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+  }
+  return folded == "utf8";
+}
+
+// The codeset part of a locale name such as "es_AR.UTF-8@euro" ("" when
+// the name has none).
+std::string_view codeset_of(std::string_view locale_name) {
+  const std::size_t dot = locale_name.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string_view codeset = locale_name.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
+
+// The locale name that governs character classification, looked up in the
+// order the C library uses: LC_ALL, then LC_CTYPE, then LANG.
+std::string_view ctype_locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+}  // namespace
+#endif
+
 void prepare_process() {
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
@@ -31,11 +69,20 @@ bool screen_wants_utf8() {
 #ifdef _WIN32
   return false;
 #else
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  std::setlocale(LC_CTYPE, "C");
+  // The program itself works in the "C" locale (numbers are read and written
+  // by its own rules); the user's locale is consulted here and put back.
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && is_utf8_codeset(codeset);
+    std::setlocale(LC_CTYPE, previous.c_str());
+  } else {
+    // A locale named in the environment but not installed on this machine
+    // still tells what the terminal expects.
+    utf8 = is_utf8_codeset(codeset_of(ctype_locale_name()));
+  }
   return utf8;
 #endif
 }

@@ -1,0 +1,210 @@
+// Benchmarks of the parts of a run where the time goes: the layout engine,
+// the dense linear algebra of the network stage, one fault, and a whole run
+// of 100 faults on the full-capacity example case.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "case_data.h"
+#include "fault/fault_analysis.h"
+#include "network/invert_matrix.h"
+#include "network/sequence_matrices.h"
+#include "report/fault_report.h"
+#include "run/record_io.h"
+#include "run/run_driver.h"
+
+namespace fs = std::filesystem;
+using namespace kestro;
+
+namespace {
+
+const fs::path kExamples = fs::path(KESTRO_SOURCE_DIR) / "examples";
+
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+// A RecordIo whose report goes to the null device.
+struct NullReport {
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io{keyboard, screen};
+  NullReport() { io.open_new(UNIT_REPORT, kNullDevice); }
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A scratch directory holding a copy of one example case.
+struct CaseDir {
+  fs::path path;
+  explicit CaseDir(const char* case_file) {
+    path = fs::temp_directory_path() / ("kestro-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(path);
+    fs::copy_file(kExamples / case_file, path / case_file, fs::copy_options::overwrite_existing);
+  }
+  ~CaseDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// The answers that accept RED25 and compute a fault of every type at every bus.
+std::string hundred_faults() {
+  static const char* const kBuses[] = {
+      "GEN1", "AT1", "MT6", "NODO1", "NODO2", "NODO3", "NODO4", "MT7", "NODO5",
+      "NODO6", "NODO7", "NODO8", "AT2", "AT3", "AT4", "AT5", "GEN2", "GEN3",
+      "GEN4", "GEN5", "MT1", "MT2", "MT3", "MT4", "MT5"};
+  std::string a = "RED25\ns\ns\ns\ns\n";
+  bool first = true;
+  for (const char* bus : kBuses) {
+    for (int type = 1; type <= 4; ++type) {
+      if (!first) a += "s\n";
+      first = false;
+      a += std::string(bus) + "\n0\n0.01\n" + std::to_string(type) + "\n";
+    }
+  }
+  return a + "n\n";
+}
+
+// The full-capacity case after the case and network stages.
+struct LoadedCase {
+  std::unique_ptr<CaseData> data = std::make_unique<CaseData>();
+  LoadedCase() {
+    CaseDir dir("RED25.CCC");
+    std::istringstream keyboard("RED25\ns\ns\ns\ns\n");
+    std::ostringstream screen;
+    RecordIo io(keyboard, screen, false, dir.path.string());
+    prepare_case(io, *data);
+    io.close_all();
+  }
+};
+
+const LoadedCase& loaded_case() {
+  static const LoadedCase c;
+  return c;
+}
+
+void BM_MatrixRow228(benchmark::State& state) {
+  NullReport r;
+  const Layout row("(I3,25(1X,F8.4))");
+  float v[25];
+  for (int i = 0; i < 25; ++i) v[i] = -12.3456f + 1.1f * static_cast<float>(i);
+  for (auto _ : state) {
+    r.io.write(UNIT_REPORT, row,
+               {out(std::int32_t{7}), out(v[0]), out(v[1]), out(v[2]), out(v[3]), out(v[4]),
+                out(v[5]), out(v[6]), out(v[7]), out(v[8]), out(v[9]), out(v[10]), out(v[11]),
+                out(v[12]), out(v[13]), out(v[14]), out(v[15]), out(v[16]), out(v[17]),
+                out(v[18]), out(v[19]), out(v[20]), out(v[21]), out(v[22]), out(v[23]),
+                out(v[24])});
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 229);
+}
+BENCHMARK(BM_MatrixRow228);
+
+void BM_TransformerPhaseRow(benchmark::State& state) {
+  NullReport r;
+  const Layout row("(T5,A6,T12,A6,8(F7.3,F7.2))");
+  const BusName a = BusName::from("BARRA1"), b = BusName::from("BARRA2");
+  for (auto _ : state) {
+    r.io.write(UNIT_REPORT, row,
+               {out(a), out(b), out(1.234f), out(-45.67f), out(0.5f), out(120.0f), out(12.5f),
+                out(-179.99f), out(0.0f), out(0.0f)});
+  }
+}
+BENCHMARK(BM_TransformerPhaseRow);
+
+void BM_Banner(benchmark::State& state) {
+  NullReport r;
+  const Layout banner(
+      "(/,/,/,/,/,/,31X,'PROGRAMA  \"KESTRO\"',/,/,31X,'PARA EL CALCULO DE',/,"
+      "23X,'DIZEZEIRCUITOS EN REDES ELECTRICAS',/,27X,'Version 3.2 - MinGW - 2017',/,/,/,"
+      "31X,'Aurelio Montevarde',/,/,26X,'GRUPO  VELDRANO DE SIMULACION',/,"
+      "24X,'SECCION QUENTARIS DE PROYECTISTAS',/,34X,'ORVELIA NOVA',/,/,/,/)");
+  for (auto _ : state) r.io.write(UNIT_REPORT, banner);
+}
+BENCHMARK(BM_Banner);
+
+void BM_LayoutCompile(benchmark::State& state) {
+  for (auto _ : state) {
+    Layout l("(T5,A6,T12,A6,8(F7.3,F7.2))");
+    benchmark::DoNotOptimize(l.ops().data());
+  }
+}
+BENCHMARK(BM_LayoutCompile);
+
+void BM_InvertMatrix25(benchmark::State& state) {
+  SequenceMatrix base{};
+  std::mt19937 gen(42);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int i = 1; i <= 25; ++i) {
+    for (int j = 1; j <= 25; ++j) base.at(i, j) = Complex{u(gen), u(gen)};
+    base.at(i, i) = Complex{30.0f + u(gen), -40.0f + u(gen)};
+  }
+  for (auto _ : state) {
+    SequenceMatrix m = base;
+    benchmark::DoNotOptimize(invert_matrix(m.entries, MAX_BUSES, 25));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_InvertMatrix25);
+
+void BM_AssembleRed25(benchmark::State& state) {
+  const CaseData& loaded = *loaded_case().data;
+  auto data = std::make_unique<CaseData>();
+  for (auto _ : state) {
+    *data = loaded;
+    data->seq_matrix_0 = SequenceMatrix{};
+    data->seq_matrix_1 = SequenceMatrix{};
+    data->seq_matrix_2 = SequenceMatrix{};
+    assemble_sequence_matrices(*data);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_AssembleRed25);
+
+void BM_OneFaultRed25(benchmark::State& state) {
+  const CaseData& data = *loaded_case().data;
+  NullReport r;
+  FaultSpec spec{};
+  spec.fault_bus = 6;  // NODO3
+  spec.fault_type = 4;
+  spec.fault_x = 0.01f;
+  auto results = std::make_unique<FaultResults>();
+  for (auto _ : state) {
+    *results = FaultResults{};
+    compute_fault_currents(data, spec, *results);
+    compute_post_fault(data, spec, *results);
+    write_fault_report(r.io, data, spec, *results);
+  }
+}
+BENCHMARK(BM_OneFaultRed25);
+
+void BM_WholeRun100Faults(benchmark::State& state) {
+  const std::string answers = hundred_faults();
+  CaseDir dir("RED25.CCC");
+  for (auto _ : state) {
+    std::istringstream keyboard(answers);
+    std::ostringstream screen, errors;
+    const int status = run_kestro(keyboard, screen, errors, false, dir.path.string());
+    if (status != 0) state.SkipWithError(errors.str().c_str());
+  }
+  state.counters["report_bytes"] =
+      static_cast<double>(fs::file_size(dir.path / "RED25.SAL"));
+}
+BENCHMARK(BM_WholeRun100Faults)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,50 @@
+// Sequence components of the fault current from the Thevenin impedances of
+// the three sequence networks at the faulted bus (the diagonal entries of
+// the nodal impedance matrices), with the sequence networks connected at
+// the fault as each fault type requires.
+#include "fault/fault_analysis.h"
+#include "fault/phase_synthesis.h"
+
+namespace kestro {
+
+void compute_fault_currents(const CaseData& data, const FaultSpec& spec, FaultResults& r) {
+  const int k = spec.fault_bus;
+  const Wide e(data.prefault_voltage, 0.0L);
+  const Wide zf(spec.fault_r, spec.fault_x);
+  const Wide z1 = data.seq_matrix_1.at(k, k);
+  const Wide z2 = data.seq_matrix_2.at(k, k);
+  const Wide z0 = data.seq_matrix_0.at(k, k);
+  constexpr Complex zero{0.0f, 0.0f};
+
+  switch (spec.fault_type) {
+    case 2:  // line-to-line: positive and negative networks in series through Zf
+      r.fault_i1 = (e / (z1 + z2 + zf)).stored();
+      r.fault_i2 = Complex{-r.fault_i1.re, -r.fault_i1.im};
+      r.fault_i0 = zero;
+      break;
+    case 3: {  // double line-to-ground: negative and zero (through 3 Zf) networks in parallel
+      const Wide d = z1 * z2 + (z1 + z2) * (z0 + 3.0L * zf);
+      r.fault_i1 = (e * (z2 + z0 + 3.0L * zf) / d).stored();
+      r.fault_i2 = (-e * (z0 + 3.0L * zf) / d).stored();
+      r.fault_i0 = (-e * z2 / d).stored();
+      break;
+    }
+    case 4:  // single line-to-ground: the three networks in series through 3 Zf
+      r.fault_i1 = (e / (z1 + z2 + z0 + 3.0L * zf)).stored();
+      r.fault_i2 = r.fault_i1;
+      r.fault_i0 = r.fault_i1;
+      break;
+    default:  // three-phase, and any type the menu does not offer
+      r.fault_i1 = (e / (z1 + zf)).stored();
+      r.fault_i2 = zero;
+      r.fault_i0 = zero;
+      break;
+  }
+
+  r.fault_ia = phase_a(r.fault_i0, r.fault_i1, r.fault_i2);
+  r.fault_ib = phase_b(r.fault_i0, r.fault_i1, r.fault_i2);
+  r.fault_ic = phase_c(r.fault_i0, r.fault_i1, r.fault_i2);
+  r.fault_ground_current = (3.0L * Wide(r.fault_i0)).stored();
+}
+
+}  // namespace kestro

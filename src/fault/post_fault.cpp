@@ -1,0 +1,178 @@
+// Post-fault bus voltages and element currents, from the sequence fault
+// currents injected at the faulted bus into the three impedance networks.
+#include <cmath>
+#include <string_view>
+
+#include "fault/fault_analysis.h"
+#include "fault/phase_shift.h"
+#include "fault/phase_synthesis.h"
+
+namespace kestro {
+
+namespace {
+
+bool code_is(const ConnectionCode& code, std::string_view text) { return code == text; }
+
+// cos and sin of the angle of a bus's step count, each rounded to single
+// precision; the angle itself is a single-precision value.
+struct Turn {
+  float c;
+  float s;
+};
+
+Turn turn_of(std::int32_t shift, float shift_step) {
+  const float theta = static_cast<float>(static_cast<long double>(shift) * shift_step);
+  return Turn{static_cast<float>(std::cos(static_cast<double>(theta))),
+              static_cast<float>(std::sin(static_cast<double>(theta)))};
+}
+
+// Positive-sequence quantities turn by +theta across the windings, negative
+// sequence ones by -theta.
+Complex turned_positive(Complex x, Turn t) { return (Wide(x) * Wide(t.c, t.s)).stored(); }
+Complex turned_negative(Complex x, Turn t) { return (Wide(x) * Wide(t.c, -t.s)).stored(); }
+
+Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
+
+// Zero-sequence current at one end of a transformer, by the connection of
+// that end (`own`) and of the other (`other`).  A delta or an ungrounded wye
+// gives the zero-sequence current no path, nor does a grounded wye facing
+// an ungrounded one.  A grounded wye facing a delta drives the current of
+// its own bus's zero-sequence voltage through the transformer's impedance
+// to ground, the delta circulating it, and its neutral carries three times
+// that current.  A transformer grounded on both sides passes it through
+// like a line: the branch current found from both bus voltages stays.
+void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& other, Complex bus_v0,
+                           Complex z0, Complex& i0, Complex& neutral) {
+  if (code_is(own, "D ") || code_is(own, "Y ")) {
+    i0 = Complex{0.0f, 0.0f};
+  } else if (code_is(own, "YN")) {
+    if (code_is(other, "Y ")) {
+      i0 = Complex{0.0f, 0.0f};
+    } else if (code_is(other, "D ") && !is_zero(z0)) {
+      i0 = (Wide(bus_v0) / Wide(z0)).stored();
+      neutral = (3.0L * Wide(i0)).stored();
+    }
+  }
+}
+
+}  // namespace
+
+void compute_post_fault(const CaseData& data, const FaultSpec& spec, FaultResults& r) {
+  const int k = spec.fault_bus;
+  const int type = spec.fault_type;
+  const int buses = data.bus_count;
+  const int lines = data.line_count;
+  const int branches = data.line_count + data.transformer_count;
+  const int elements = data.element_count();
+  const Wide e(data.prefault_voltage, 0.0L);
+
+  // 1. Sequence bus voltages: the prefault voltage less the drop that the
+  // injected fault currents cause through the transfer impedances to bus k.
+  for (int n = 1; n <= buses; ++n) {
+    r.bus_v1[n] = (e - Wide(data.seq_matrix_1.at(n, k)) * Wide(r.fault_i1)).stored();
+    if (type != 1) {
+      r.bus_v2[n] = (-(Wide(data.seq_matrix_2.at(n, k)) * Wide(r.fault_i2))).stored();
+      if (type != 2) {
+        r.bus_v0[n] = (-(Wide(data.seq_matrix_0.at(n, k)) * Wide(r.fault_i0))).stored();
+      }
+    }
+  }
+
+  // 2. Branch sequence currents, from the unturned voltages.  A transformer
+  // stores no negative-sequence impedance and a line's equals its positive
+  // one, so the negative sequence flows through z1.
+  for (int b = 1; b <= branches; ++b) {
+    const int f = data.from_bus[b];
+    const int t = data.to_bus[b];
+    const Wide z1 = data.z1[b];
+    r.i1_from[b] = ((Wide(r.bus_v1[f]) - Wide(r.bus_v1[t])) / z1).stored();
+    r.i1_to[b] = ((Wide(r.bus_v1[t]) - Wide(r.bus_v1[f])) / z1).stored();
+    if (type != 1) {
+      r.i2_from[b] = ((Wide(r.bus_v2[f]) - Wide(r.bus_v2[t])) / z1).stored();
+      r.i2_to[b] = ((Wide(r.bus_v2[t]) - Wide(r.bus_v2[f])) / z1).stored();
+      if (type != 2 && !is_zero(data.z0[b])) {
+        const Wide z0 = data.z0[b];
+        r.i0_from[b] = ((Wide(r.bus_v0[f]) - Wide(r.bus_v0[t])) / z0).stored();
+        r.i0_to[b] = ((Wide(r.bus_v0[t]) - Wide(r.bus_v0[f])) / z0).stored();
+      }
+    }
+  }
+
+  // 3. Step counts of the buses relative to the faulted bus.
+  std::int32_t bus_shift[MAX_BUSES + 1];
+  find_bus_shifts(data, k, bus_shift);
+  const float shift_step = shift_step_of(data);
+  Turn turn[MAX_BUSES + 1];
+  for (int n = 0; n <= buses; ++n) turn[n] = turn_of(bus_shift[n], shift_step);
+
+  // 4. Bus voltages referred to the faulted bus's side of every wye-delta
+  // transformer.  The zero sequence is not shifted by a wye-delta winding.
+  for (int n = 1; n <= buses; ++n) {
+    r.bus_v1[n] = turned_positive(r.bus_v1[n], turn[n]);
+    r.bus_v2[n] = turned_negative(r.bus_v2[n], turn[n]);
+  }
+
+  // 5. Zero-sequence currents of the transformer windings, from the
+  // (never turned) zero-sequence voltages of step 1.
+  for (int b = lines + 1; b <= branches; ++b) {
+    const int f = data.from_bus[b];
+    const int t = data.to_bus[b];
+    winding_zero_sequence(data.conn_from[b], data.conn_to[b], r.bus_v0[f], data.z0[b],
+                          r.i0_from[b], r.neutral_current_from[b]);
+    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b],
+                          r.i0_to[b], r.neutral_current_to[b]);
+  }
+
+  // 6. Transformer currents turned like the voltages of their end's bus.
+  // Line currents stay as they are: both ends of a line share one count.
+  for (int b = lines + 1; b <= branches; ++b) {
+    const Turn tf = turn[data.from_bus[b]];
+    const Turn tt = turn[data.to_bus[b]];
+    r.i1_from[b] = turned_positive(r.i1_from[b], tf);
+    r.i2_from[b] = turned_negative(r.i2_from[b], tf);
+    r.i1_to[b] = turned_positive(r.i1_to[b], tt);
+    r.i2_to[b] = turned_negative(r.i2_to[b], tt);
+  }
+
+  // 7. A generator supplies what leaves its bus through the lines and
+  // transformers there (the current into the fault itself not counted).
+  // Without any branch the only generator current is the fault current.
+  if (branches != 0) {
+    for (int g = branches + 1; g <= elements; ++g) {
+      const int bus = data.from_bus[g];
+      for (int b = 1; b <= branches; ++b) {
+        if (data.from_bus[b] == bus) {
+          r.i0_from[g] = added(r.i0_from[g], r.i0_from[b]);
+          r.i1_from[g] = added(r.i1_from[g], r.i1_from[b]);
+          r.i2_from[g] = added(r.i2_from[g], r.i2_from[b]);
+        }
+        if (data.to_bus[b] == bus) {
+          r.i0_from[g] = added(r.i0_from[g], r.i0_to[b]);
+          r.i1_from[g] = added(r.i1_from[g], r.i1_to[b]);
+          r.i2_from[g] = added(r.i2_from[g], r.i2_to[b]);
+        }
+      }
+    }
+  } else {
+    r.i0_from[1] = r.fault_i0;
+    r.i1_from[1] = r.fault_i1;
+    r.i2_from[1] = r.fault_i2;
+  }
+
+  // 8. Phase values.
+  for (int n = 1; n <= buses; ++n) {
+    r.bus_va[n] = phase_a(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+    r.bus_vb[n] = phase_b(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+    r.bus_vc[n] = phase_c(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+  }
+  for (int x = 1; x <= elements; ++x) {
+    r.ia_from[x] = phase_a(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ib_from[x] = phase_b(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ic_from[x] = phase_c(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ia_to[x] = phase_a(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+    r.ib_to[x] = phase_b(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+    r.ic_to[x] = phase_c(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+  }
+}
+
+}  // namespace kestro

@@ -1,0 +1,760 @@
+// Bad input of every kind, through the built program: case files that are
+// truncated, mistyped, inconsistent or not files at all, keyboard input that
+// ends at any prompt, case names of any length, report files that cannot be
+// written.  Whatever the input, the run ends in one of two ways only: an
+// orderly end (status 0, the data checks' message on the screen) or one
+// diagnostic line "kestro: ..." on standard error and status 1.
+//
+// Every row runs in a fresh directory that already holds an older, longer
+// report of the same name.  The report left behind must hold exactly what
+// this run wrote: the report of a reference run (the same network with
+// answers that let it through, or that stop it at the step where the row's
+// run stops) cut where the row's run failed, followed by the rejection
+// message where there is one.  A run that never opens the report leaves the
+// older one as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "test_support.h"
+
+namespace kestro::testing {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Fixtures
+
+// The three-bus example network: one line, one D-YN transformer, one
+// generator; ten lines in all.
+const std::vector<std::string> kExampleLines = {
+    "EJEMPLO DE RED CON TRES BARRAS",
+    "TRANSFORMADOR D-YN Y UNA LINEA",
+    "    NB    NL    NT    NG    IH  V(PU)",
+    "     3     1     1     1     1  0.0000",
+    "LINEAS",
+    "BARRA2BARRA3             0.0600 0.4500 0.0200 0.1500",
+    "TRANSFORMADORES",
+    "BARRA1BARRA2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100",
+    "GENERADORES",
+    "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200",
+};
+constexpr int kHeaderLine = 4;
+constexpr int kLineRecord = 6;
+constexpr int kTransformerRecord = 8;
+constexpr int kGeneratorRecord = 10;
+
+std::string join(const std::vector<std::string>& lines, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) text += lines[i] + "\n";
+  return text;
+}
+
+const std::string kExample = join(kExampleLines, kExampleLines.size());
+
+// The example with line `line` (from 1) changed: `text` written over it
+// from column `column` (from 1).
+std::string example_with(int line, std::size_t column, std::string_view text) {
+  std::vector<std::string> lines = kExampleLines;
+  std::string& l = lines[static_cast<std::size_t>(line - 1)];
+  if (l.size() < column - 1 + text.size()) l.resize(column - 1 + text.size(), ' ');
+  l.replace(column - 1, text.size(), text);
+  return join(lines, lines.size());
+}
+
+// The example with whole lines replaced (line number from 1, new text).
+std::string example_lines(std::initializer_list<std::pair<int, std::string>> changes) {
+  std::vector<std::string> lines = kExampleLines;
+  for (const auto& [line, text] : changes) lines[static_cast<std::size_t>(line - 1)] = text;
+  return join(lines, lines.size());
+}
+
+std::string header(int buses, int lines, int transformers, int generators) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%6d%6d%6d%6d     1  0.0000", buses, lines, transformers,
+                generators);
+  return buf;
+}
+
+// Answers that take the example through the whole run, one fault, no more.
+const std::string kGood = "CASO\ns\ns\ns\ns\nBARRA3\n0\n0\n4\nn\n";
+// The same answers up to the fault dialogue.
+const std::string kAccept = "CASO\ns\ns\ns\ns\n";
+// Answers that stop the case stage at each of its confirmations.
+const std::string kRejectHeader = "CASO\nn\n";
+const std::string kRejectGenerators = "CASO\ns\ns\ns\nn\n";
+
+// What the rejection message of the data checks adds to the report.
+std::string data_error(std::string_view detail) {
+  return "\n     *** ERROR EN LOS DATOS DEL CASO ***\n     " + std::string(detail) + "\n";
+}
+
+// ---------------------------------------------------------------------------
+// The table
+
+// Where, in the report of the reference run, the row's report stops.
+enum class Cut {
+  kUntouched,            // the report is never opened: the older one stays as it was
+  kBanner,               // the banner only
+  kLinesHeading,         // through the headings of the line section
+  kTransformersHeading,  // through the headings of the transformer section
+  kGeneratorsHeading,    // through the headings of the generator section
+  kMatrices,             // through the impedance matrices, before the first fault
+  kFirstFault,           // through the results of the first fault
+  kWhole,                // the whole reference report
+};
+
+// What the directory holds besides the case file.
+enum class Setup {
+  kPlain,
+  kNoCaseFile,
+  kCaseIsDirectory,
+  kReportIsDirectory,
+  kReportReadOnly,     // needs a user whom permissions stop (not root)
+  kDirectoryReadOnly,  // the same
+  kReportOnFullDisk,   // the report a link to /dev/full (Linux)
+};
+
+struct Row {
+  std::string label;
+  std::string case_text;
+  std::string answers;
+  int status;
+  std::string message;  // in the diagnostic (status 1) or on the screen (status 0)
+  Cut cut;
+  // The reference run: the row's network (or the example, for a row whose
+  // case file cannot be read through) with these answers.
+  std::string reference_answers = kGood;
+  bool reference_is_example = false;
+  std::string then = {};  // what follows the cut reference report
+  // When set, the run writes sections between the cut reference report and
+  // `then` that no reference run can stop before; they must hold this text.
+  std::string gap = {};
+  Setup setup = Setup::kPlain;
+};
+
+void PrintTo(const Row& r, std::ostream* os) { *os << r.label; }
+
+const char* const kLetter = "'X' cannot be part of a number";
+const char* const kTab = "a tab cannot be part of a number";
+const char* const kPoint = "'.' cannot be part of a number";
+
+void add_truncations(std::vector<Row>& rows) {
+  // The case stage reads line by line, listing as it goes: a file that ends
+  // early stops the run at the first READ past its end, the report holding
+  // the sections written until then.
+  const Cut cut_after[] = {Cut::kBanner,        Cut::kBanner,        Cut::kBanner,
+                           Cut::kBanner,        Cut::kLinesHeading,  Cut::kLinesHeading,
+                           Cut::kTransformersHeading, Cut::kTransformersHeading,
+                           Cut::kGeneratorsHeading,   Cut::kGeneratorsHeading};
+  for (std::size_t n = 0; n < kExampleLines.size(); ++n) {
+    Row r{"truncated_after_line_" + std::to_string(n), join(kExampleLines, n), kGood, 1,
+          n == 0 ? "CASO.CCC (unit 8): the input is empty"
+                 : "CASO.CCC (unit 8): end of file after line " + std::to_string(n),
+          cut_after[n]};
+    r.reference_is_example = true;
+    rows.push_back(r);
+  }
+}
+
+void add_bad_case_fields(std::vector<Row>& rows) {
+  struct Field {
+    const char* name;
+    int line;
+    std::size_t column;  // first column of the field
+    std::size_t width;
+    Cut cut;
+  };
+  const Field fields[] = {
+      {"header_count_I6", kHeaderLine, 7, 6, Cut::kBanner},
+      {"header_voltage_F8_4", kHeaderLine, 31, 8, Cut::kBanner},
+      {"line_F7_4", kLineRecord, 25, 7, Cut::kLinesHeading},
+      {"transformer_F7_4", kTransformerRecord, 20, 7, Cut::kTransformersHeading},
+      {"generator_F7_4", kGeneratorRecord, 20, 7, Cut::kGeneratorsHeading},
+  };
+  struct Fault {
+    const char* name;
+    const char* text;  // right-justified in the field
+    const char* message;
+  };
+  const Fault real_faults[] = {
+      {"letter", "0.06X0", kLetter},  // an X typed for a 0
+      {"tab", "\t0.060", kTab},
+      {"second_point", "0.0.60", kPoint},
+  };
+  const Fault integer_faults[] = {
+      {"letter", "X1", kLetter},
+      {"tab", "\t1", kTab},
+      {"point", "1.0", kPoint},
+  };
+  for (const Field& f : fields) {
+    const bool integer = f.width == 6;
+    for (const Fault& x : integer ? integer_faults : real_faults) {
+      std::string text(f.width, ' ');
+      const std::string_view t = x.text;
+      text.replace(f.width - t.size(), t.size(), t);
+      Row r{std::string(f.name) + "_" + x.name, example_with(f.line, f.column, text), kGood, 1,
+            "CASO.CCC (unit 8) line " + std::to_string(f.line) + ": " + x.message, f.cut};
+      r.reference_is_example = true;
+      rows.push_back(r);
+    }
+  }
+}
+
+void add_bad_answers(std::vector<Row>& rows) {
+  // The fault dialogue reads the impedance with F5.0 and the type with I1;
+  // a number it cannot read ends the run before the fault is computed.
+  // The answers before it are the name, four confirmations and the bus.
+  struct Answer {
+    const char* name;
+    std::string answers;
+    int line;  // of the keyboard input
+    std::string message;
+  };
+  const Answer answers[] = {
+      {"resistance_letter", kAccept + "BARRA3\nX\n0\n4\nn\n", 7, kLetter},
+      {"resistance_tab", kAccept + "BARRA3\n\t0\n0\n4\nn\n", 7, kTab},
+      {"resistance_second_point", kAccept + "BARRA3\n0.0.1\n0\n4\nn\n", 7, kPoint},
+      {"resistance_decimal_comma", kAccept + "BARRA3\n0,5\n0\n4\nn\n", 7,
+       "',' cannot be part of a number"},
+      {"reactance_letter", kAccept + "BARRA3\n0\n0.0X\n4\nn\n", 8, kLetter},
+      {"reactance_tab", kAccept + "BARRA3\n0\n0\t1\n4\nn\n", 8, kTab},
+      {"reactance_second_point", kAccept + "BARRA3\n0\n1..\n4\nn\n", 8, kPoint},
+      {"type_letter", kAccept + "BARRA3\n0\n0\nX\nn\n", 9, kLetter},
+      {"type_tab", kAccept + "BARRA3\n0\n0\n\t4\nn\n", 9, kTab},
+      {"type_point", kAccept + "BARRA3\n0\n0\n.4\nn\n", 9, kPoint},
+  };
+  for (const Answer& a : answers) {
+    rows.push_back(Row{a.name, kExample, a.answers, 1,
+                       "keyboard (unit 5) line " + std::to_string(a.line) + ": " + a.message,
+                       Cut::kMatrices});
+  }
+}
+
+void add_end_of_keyboard(std::vector<Row>& rows) {
+  // The end of the keyboard input at each prompt of the run.  A section is
+  // in the report before its confirmation is asked for, so at a
+  // confirmation the report is the one that a rejection there leaves.
+  struct Prompt {
+    const char* name;
+    std::string answers;
+    std::string diagnostic;  // after "keyboard (unit 5): "
+    Cut cut;
+    std::string reference_answers;
+  };
+  const Prompt prompts[] = {
+      {"name", "", "the input is empty (layout (A80))", Cut::kUntouched, kGood},
+      {"header_confirmation", "CASO\n", "end of input after line 1 (layout (A1))", Cut::kWhole,
+       kRejectHeader},
+      {"lines_confirmation", "CASO\ns\n", "end of input after line 2 (layout (A1))", Cut::kWhole,
+       "CASO\ns\nn\n"},
+      {"transformers_confirmation", "CASO\ns\ns\n", "end of input after line 3 (layout (A1))",
+       Cut::kWhole, "CASO\ns\ns\nn\n"},
+      {"generators_confirmation", "CASO\ns\ns\ns\n", "end of input after line 4 (layout (A1))",
+       Cut::kWhole, kRejectGenerators},
+      {"bus", kAccept, "end of input after line 5 (layout (A6))", Cut::kMatrices, kGood},
+      {"unknown_bus_pause", kAccept + "BARRA9\n", "end of input after line 6 (layout (A1))",
+       Cut::kMatrices, kGood},
+      {"bus_again", kAccept + "BARRA9\n\n", "end of input after line 7 (layout (A6))",
+       Cut::kMatrices, kGood},
+      {"resistance", kAccept + "BARRA3\n", "end of input after line 6 (layout (F5.0))",
+       Cut::kMatrices, kGood},
+      {"reactance", kAccept + "BARRA3\n0\n", "end of input after line 7 (layout (F5.0))",
+       Cut::kMatrices, kGood},
+      {"type", kAccept + "BARRA3\n0\n0\n", "end of input after line 8 (layout (I1))",
+       Cut::kMatrices, kGood},
+      {"continuation", kAccept + "BARRA3\n0\n0\n4\n", "end of input after line 9 (layout (A1))",
+       Cut::kFirstFault, kGood},
+      {"second_fault_bus", kAccept + "BARRA3\n0\n0\n4\ns\n",
+       "end of input after line 10 (layout (A6))", Cut::kFirstFault, kGood},
+  };
+  for (const Prompt& p : prompts) {
+    Row r{std::string("end_of_keyboard_at_") + p.name, kExample, p.answers, 1,
+          "keyboard (unit 5): " + p.diagnostic, p.cut};
+    r.reference_answers = p.reference_answers;
+    rows.push_back(r);
+  }
+  Row pause{"end_of_keyboard_at_missing_file_pause", "", "CASO\n", 1,
+            "keyboard (unit 5): end of input after line 1 (layout (A1))", Cut::kUntouched};
+  pause.setup = Setup::kNoCaseFile;
+  rows.push_back(pause);
+}
+
+// A network with several buses, from its element records.
+std::string network(int buses, const std::vector<std::string>& lines,
+                    const std::vector<std::string>& transformers,
+                    const std::vector<std::string>& generators) {
+  std::string text = "RED DE PRUEBA\nCASO CON DATOS RAROS\n    NB    NL    NT    NG    IH  V(PU)\n" +
+                     header(buses, static_cast<int>(lines.size()),
+                            static_cast<int>(transformers.size()),
+                            static_cast<int>(generators.size())) +
+                     "\nLINEAS\n";
+  for (const std::string& l : lines) text += l + "\n";
+  text += "TRANSFORMADORES\n";
+  for (const std::string& t : transformers) text += t + "\n";
+  text += "GENERADORES\n";
+  for (const std::string& g : generators) text += g + "\n";
+  return text;
+}
+
+const std::string kGenerator1 =
+    "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200";
+const std::string kGenerator3 =
+    "BARRA3       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200";
+const std::string kLine12 = "BARRA1BARRA2             0.0600 0.4500 0.0200 0.1500";
+
+void add_headers(std::vector<Row>& rows) {
+  // Headers the tables cannot hold are rejected as soon as they are listed,
+  // before the confirmation; the report keeps the titles.
+  struct Header {
+    const char* name;
+    std::string line;
+    std::string detail;
+  };
+  const Header headers[] = {
+      {"negative_bus_count", header(-3, 1, 1, 1), "EL NUMERO DE BARRAS (-3) NO PUEDE SER NEGATIVO"},
+      {"negative_line_count", header(3, -1, 1, 1),
+       "EL NUMERO DE LINEAS (-1) NO PUEDE SER NEGATIVO"},
+      {"negative_generator_count", header(3, 1, 1, -999),
+       "EL NUMERO DE GENERADORES (-999) NO PUEDE SER NEGATIVO"},
+      {"buses_over_capacity", header(26, 1, 1, 1), "EL NUMERO DE BARRAS (26) SUPERA EL MAXIMO DE 25"},
+      {"elements_over_capacity", header(3, 49, 1, 1),
+       "LINEAS + TRANSFORMADORES + GENERADORES (51) SUPERA EL MAXIMO DE 50 ELEMENTOS"},
+      {"huge_counts", header(3, 999999, 999999, 999999),
+       "LINEAS + TRANSFORMADORES + GENERADORES (2999997) SUPERA EL MAXIMO DE 50 ELEMENTOS"},
+  };
+  for (const Header& h : headers) {
+    Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 0, h.detail, Cut::kWhole};
+    r.reference_answers = kRejectHeader;
+    r.reference_is_example = true;
+    r.then = data_error(h.detail);
+    rows.push_back(r);
+  }
+  // Counts that fit the tables but not the network are found once the whole
+  // case has been listed and confirmed.
+  struct Network {
+    const char* name;
+    std::string case_text;
+    std::string detail;
+  };
+  const Network networks[] = {
+      {"all_blank_header", example_lines({{kHeaderLine, std::string(38, ' ')}}),
+       "EL CASO NO TIENE GENERADORES"},
+      {"zero_buses", example_lines({{kHeaderLine, header(0, 1, 1, 1)}}),
+       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 0"},
+      {"no_generator", example_lines({{kHeaderLine, header(3, 1, 1, 0)}}),
+       "EL CASO NO TIENE GENERADORES"},
+      {"fewer_buses_than_names", example_lines({{kHeaderLine, header(2, 1, 1, 1)}}),
+       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+      {"more_buses_than_names", example_lines({{kHeaderLine, header(4, 1, 1, 1)}}),
+       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 4"},
+      {"neutral_at_line_end",
+       example_lines({{kLineRecord, "BARRA2NEUTRO             0.0600 0.4500 0.0200 0.1500"}}),
+       "LA LINEA 1 (BARRA2-NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
+      {"neutral_at_transformer_end",
+       example_lines({{kTransformerRecord,
+                       "NEUTROBARRA2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
+       "EL TRANSFORMADOR 1 (NEUTRO-BARRA2): NO PUEDE CONECTARSE A NEUTRO"},
+      {"generator_at_neutral",
+       example_lines({{kGeneratorRecord,
+                       "NEUTRO       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}}),
+       "EL GENERADOR 1 (NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
+      {"zero_line_impedance",
+       example_lines({{kLineRecord, "BARRA2BARRA3             0.0600 0.4500 0.0000 0.0000"}}),
+       "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA DE SECUENCIA POSITIVA NULA"},
+      {"zero_line_zero_sequence",
+       example_lines({{kLineRecord, "BARRA2BARRA3             0.0000 0.0000 0.0200 0.1500"}}),
+       "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"zero_transformer_impedance",
+       example_lines({{kTransformerRecord,
+                       "BARRA1BARRA2 D  YN  0.0000 0.0800 0.0000 0.0000 0.0000 0.0000 0.0000 0.0100"}}),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA DE SECUENCIA POSITIVA NULA"},
+      {"zero_generator_impedances",
+       example_lines({{kGeneratorRecord, "BARRA1       YN"}}),
+       "EL GENERADOR 1 (BARRA1): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"generator_without_positive_impedance",
+       example_lines({{kGeneratorRecord,
+                       "BARRA1       YN     0.0000 0.0500 0.0000 0.0000 0.0000 0.1500 0.0000 0.0200"}}),
+       "LA BARRA BARRA2 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA POSITIVA"},
+      {"names_differing_by_case",
+       example_lines({{kTransformerRecord,
+                       "BARRA1barra2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
+       "EL CASO TIENE 4 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 3"},
+      {"names_differing_by_leading_blank",
+       network(2, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
+                   "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
+               {}, {kGenerator1}),
+       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+  };
+  for (const Network& n : networks) {
+    Row r{n.name, n.case_text, kGood, 0, n.detail, Cut::kWhole};
+    r.reference_answers = kRejectGenerators;
+    r.then = data_error(n.detail);
+    rows.push_back(r);
+  }
+}
+
+void add_networks(std::vector<Row>& rows) {
+  // Networks that are odd but computable run to their orderly end.
+  struct Odd {
+    const char* name;
+    std::string case_text;
+    std::string answers;
+  };
+  const Odd odd[] = {
+      // BARRA3 hangs from the reference node through its own generator only:
+      // the walk that refers the phase shifts to the faulted bus never
+      // reaches it, from either side.
+      {"island", network(3, {kLine12}, {}, {kGenerator1, kGenerator3}),
+       kAccept + "BARRA1\n0\n0\n4\ns\nBARRA3\n0\n0\n4\nn\n"},
+      {"island_behind_transformer",
+       network(4, {kLine12},
+               {"BARRA3BARRA4 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
+               {kGenerator1, kGenerator3}),
+       kAccept + "BARRA4\n0\n0\n4\ns\nBARRA2\n0.1\n0.1\n3\nn\n"},
+      // Two elements with the same names: parallel lines, doubled machines.
+      {"duplicate_elements", network(2, {kLine12, kLine12}, {}, {kGenerator1, kGenerator1}),
+       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n"},
+      // A line whose two ends name the same bus.
+      {"line_to_itself",
+       network(2, {kLine12, "BARRA2BARRA2             0.0600 0.4500 0.0200 0.1500"}, {},
+               {kGenerator1}),
+       kAccept + "BARRA2\n0\n0\n1\nn\n"},
+      // Names that differ only in letter case or by a leading blank are
+      // different buses, and the dialogue matches them exactly.
+      {"names_differing_only_by_case_and_blank",
+       network(4, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
+                   "BARRA1barr2              0.0600 0.4500 0.0200 0.1500",
+                   "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
+               {}, {kGenerator1}),
+       kAccept + "BARR2\n0\n0\n4\ns\nbarr2\n0\n0\n4\ns\n BARR2\n0\n0\n4\nn\n"},
+      // Names that match no bus are asked for again, as often as typed.
+      {"unknown_buses_then_a_known_one", network(2, {kLine12}, {}, {kGenerator1}),
+       kAccept + "\nx\nNEUTRO\n\nbarra2\n\nBARRA2\n0\n0\n4\nn\n"},
+  };
+  for (const Odd& o : odd) {
+    Row r{o.name, o.case_text, o.answers, 0, "Observe los resultados en el archivo CASO.SAL",
+          Cut::kWhole};
+    r.reference_answers = o.answers;
+    rows.push_back(r);
+  }
+
+  // Two buses joined by a line with no zero-sequence path to ground (a
+  // delta generator): the zero-sequence admittance matrix is singular and,
+  // with an admittance of exactly -j2, its second pivot is exactly zero.
+  const std::string singular =
+      network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
+              {"BARRA1       D      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"});
+  Row pivot{"zero_pivot", singular, kGood, 0,
+            "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR", Cut::kWhole};
+  // No answer stops a run between the listing and the network stage, so the
+  // reference stops at the generators and the network stage is checked by
+  // its last section.
+  pivot.reference_answers = kRejectGenerators;
+  pivot.gap = "M A T R I Z   I M P E D A N C I A   N O D A L   I N V E R S A";
+  pivot.then = data_error("LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR");
+  rows.push_back(pivot);
+}
+
+void add_line_ends(std::vector<Row>& rows) {
+  // Files from other machines: CR LF line ends, and a last line without a
+  // line end, shorter or longer than its layout.
+  std::string crlf;
+  for (const std::string& l : kExampleLines) crlf += l + "\r\n";
+  rows.push_back(Row{"crlf_case_file", crlf, kGood, 0, "Observe los resultados", Cut::kWhole});
+  rows.back().reference_is_example = true;
+  std::string crlf_answers;
+  for (char c : kGood) crlf_answers += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  rows.push_back(Row{"crlf_answers", kExample, crlf_answers, 0, "Observe los resultados",
+                     Cut::kWhole});
+
+  std::string no_end = kExample;
+  no_end.pop_back();
+  rows.push_back(Row{"last_line_without_line_end_full", no_end, kGood, 0,
+                     "Observe los resultados", Cut::kWhole});
+  rows.back().reference_is_example = true;
+  Row longer{"last_line_without_line_end_longer", no_end + " 0.0000 COMENTARIO", kGood, 0,
+             "Observe los resultados", Cut::kWhole};
+  longer.reference_is_example = true;
+  rows.push_back(longer);
+  Row shorter{"last_line_without_line_end_shorter", no_end.substr(0, no_end.size() - 10), kGood,
+              1,
+              "CASO.CCC (unit 8) line 10: end of file inside field 10 (F7.4): the last line has "
+              "no line end",
+              Cut::kGeneratorsHeading};
+  shorter.reference_is_example = true;
+  rows.push_back(shorter);
+  Row short_ended{"last_line_shorter_with_line_end", no_end.substr(0, no_end.size() - 10) + "\n",
+                  kGood, 0, "Observe los resultados", Cut::kWhole};
+  short_ended.reference_answers = kGood;
+  rows.push_back(short_ended);
+}
+
+void add_names(std::vector<Row>& rows) {
+  const std::string name30(30, 'N');
+  const std::string name31(31, 'N');
+  const std::string name80(85, 'L');
+  Row thirty{"name_of_30", kExample, name30 + "\ns\ns\ns\ns\nBARRA3\n0\n0\n4\nn\n", 0,
+             "Observe los resultados en el archivo " + name30 + ".SAL", Cut::kWhole};
+  thirty.reference_answers = thirty.answers;
+  rows.push_back(thirty);
+  rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 0,
+                     " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
+  rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 0,
+                     " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
+  Row empty{"empty_name", "", "\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+            Cut::kUntouched};
+  empty.setup = Setup::kNoCaseFile;
+  rows.push_back(empty);
+  Row missing{"missing_case_file", "", "CASO\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+              Cut::kUntouched};
+  missing.setup = Setup::kNoCaseFile;
+  rows.push_back(missing);
+  Row directory{"case_file_is_a_directory", "", "CASO\n\n", 0,
+                "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
+  directory.setup = Setup::kCaseIsDirectory;
+  rows.push_back(directory);
+}
+
+void add_reports(std::vector<Row>& rows) {
+  Row dir{"report_is_a_directory", kExample, kGood, 1,
+          "cannot create the report file CASO.SAL (unit 9)", Cut::kUntouched};
+  dir.setup = Setup::kReportIsDirectory;
+  rows.push_back(dir);
+  Row read_only{"report_read_only", kExample, kGood, 1,
+                "cannot create the report file CASO.SAL (unit 9): Permission denied",
+                Cut::kUntouched};
+  read_only.setup = Setup::kReportReadOnly;
+  rows.push_back(read_only);
+  Row read_only_dir{"directory_read_only", kExample, kGood, 1,
+                    "cannot create the report file CASO.SAL (unit 9): Permission denied",
+                    Cut::kUntouched};
+  read_only_dir.setup = Setup::kDirectoryReadOnly;
+  rows.push_back(read_only_dir);
+  Row full{"report_on_a_full_disk", kExample, kGood, 1,
+           "cannot write CASO.SAL (unit 9): No space left on device", Cut::kUntouched};
+  full.setup = Setup::kReportOnFullDisk;
+  rows.push_back(full);
+}
+
+std::vector<Row> rows() {
+  std::vector<Row> r;
+  add_truncations(r);
+  add_bad_case_fields(r);
+  add_bad_answers(r);
+  add_end_of_keyboard(r);
+  add_headers(r);
+  add_networks(r);
+  add_line_ends(r);
+  add_names(r);
+  add_reports(r);
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// Running a row
+
+const std::string kOldReport = [] {
+  std::string s;
+  for (int i = 0; i < 4000; ++i) s += "LINEA " + std::to_string(i) + " DE UN INFORME ANTERIOR\n";
+  return s;
+}();
+
+// The case name as the program takes it from the first answer line.
+std::string typed_name(const std::string& answers) {
+  std::string line = answers.substr(0, answers.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = line.substr(0, 80);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.substr(0, line.find('\0'));
+}
+
+// The report of a reference run, run once per network and answers.
+const std::string& reference_report(const std::string& case_text, const std::string& answers) {
+  static std::map<std::pair<std::string, std::string>, std::string> cache;
+  const auto key = std::make_pair(case_text, answers);
+  const auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  TempDir dir;
+  const std::string name = typed_name(answers);
+  write_file(dir / (name + ".CCC"), case_text);
+  const RunResult run = run_binary(answers, dir.path());
+  EXPECT_EQ(run.errors.find("kestro: "), run.errors.find("kestro: the input is empty"))
+      << "the reference run must end in order or at the end of its answers: " << run.errors;
+  return cache[key] = read_file(dir / (name + ".SAL"));
+}
+
+std::size_t end_of(const std::string& text, std::string_view marker, const char* what) {
+  const std::size_t at = text.find(marker);
+  EXPECT_NE(at, std::string::npos) << "the reference report has no " << what;
+  return at == std::string::npos ? text.size() : at + marker.size();
+}
+
+// Length of the reference report up to where the row's run stops.
+std::size_t cut_at(const std::string& report, Cut cut) {
+  const std::string rule = "    " + std::string(70, '-') + "\n";
+  switch (cut) {
+    case Cut::kUntouched:
+      return 0;
+    case Cut::kBanner:
+      return end_of(report, "ORVELIA NOVA\n\n\n\n\n", "banner");
+    case Cut::kLinesHeading:
+      return end_of(report, "X1\n" + rule, "line headings");
+    case Cut::kTransformersHeading:
+      return end_of(report, "XNf\n" + rule, "transformer headings");
+    case Cut::kGeneratorsHeading:
+      return end_of(report, "Xn\n" + rule, "generator headings");
+    case Cut::kMatrices: {
+      // The fault summary opens with three empty records, then its rule.
+      const std::size_t at = report.find("\n\n\n" + std::string(28, ' ') + "====");
+      EXPECT_NE(at, std::string::npos) << "the reference report has no fault";
+      return at == std::string::npos ? report.size() : at;
+    }
+    case Cut::kFirstFault:
+      return end_of(report, "FIN DEL CASO\n" + std::string(31, ' ') + std::string(16, '-') + "\n",
+                    "end of a fault");
+    case Cut::kWhole:
+      return report.size();
+  }
+  return report.size();
+}
+
+// Where two reports part, with the records around it.
+std::string first_difference(const std::string& report, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < report.size() && at < expected.size() && report[at] == expected[at]) ++at;
+  const std::size_t from = at > 160 ? at - 160 : 0;
+  return "the report (" + std::to_string(report.size()) + " bytes, expected " +
+         std::to_string(expected.size()) + ") differs from byte " + std::to_string(at) +
+         "\n--- report:\n" + report.substr(from, 320) + "\n--- expected:\n" +
+         expected.substr(from, 320);
+}
+
+bool running_as_root() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
+class BadInput : public ::testing::TestWithParam<Row> {};
+
+TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
+  const Row& row = GetParam();
+  if ((row.setup == Setup::kReportReadOnly || row.setup == Setup::kDirectoryReadOnly) &&
+      running_as_root()) {
+    GTEST_SKIP() << "permissions do not stop the superuser from writing";
+  }
+  if (row.setup == Setup::kReportOnFullDisk && !fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  TempDir dir;
+  const std::string name = typed_name(row.answers);
+  const fs::path case_path = dir / (name + ".CCC");
+  const fs::path report_path = dir / (name + ".SAL");
+  switch (row.setup) {
+    case Setup::kNoCaseFile:
+      break;
+    case Setup::kCaseIsDirectory:
+      fs::create_directory(case_path);
+      break;
+    default:
+      write_file(case_path, row.case_text);
+      break;
+  }
+  switch (row.setup) {
+    case Setup::kReportIsDirectory:
+      fs::create_directory(report_path);
+      break;
+    case Setup::kReportOnFullDisk:
+      fs::create_symlink("/dev/full", report_path);
+      break;
+    default:
+      write_file(report_path, kOldReport);
+      break;
+  }
+  if (row.setup == Setup::kReportReadOnly) {
+    fs::permissions(report_path, fs::perms::owner_read | fs::perms::group_read);
+  }
+  if (row.setup == Setup::kDirectoryReadOnly) {
+    fs::remove(report_path);
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  }
+
+  const RunResult run = run_binary(row.answers, dir.path());
+  if (row.setup == Setup::kDirectoryReadOnly) {
+    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+
+  // One of the two ends, nothing else.
+  ASSERT_EQ(run.status, row.status) << "diagnostic: " << run.errors;
+  if (row.status == 0) {
+    EXPECT_EQ(run.errors, "");
+    EXPECT_NE(run.screen.find(row.message), std::string::npos) << run.screen;
+    const bool closed = run.screen.find(" Observe los resultados en el archivo ") != std::string::npos;
+    const bool interrupted =
+        run.screen.size() >= 44 &&
+        run.screen.compare(run.screen.size() - 44, 44,
+                           "Corrida interrumpida por error en los datos\n") == 0;
+    EXPECT_TRUE(closed || interrupted) << "no closing message";
+  } else {
+    EXPECT_EQ(run.errors.rfind("kestro: ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
+  }
+
+  // The report: exactly what this run wrote, or the older one untouched.
+  if (row.setup == Setup::kReportIsDirectory || row.setup == Setup::kReportOnFullDisk ||
+      row.setup == Setup::kDirectoryReadOnly) {
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(report_path)));
+    return;
+  }
+  const std::string report = read_file(report_path);
+  if (row.cut == Cut::kUntouched) {
+    EXPECT_TRUE(report == kOldReport) << "the older report was changed";
+    return;
+  }
+  EXPECT_EQ(report.find("DE UN INFORME ANTERIOR"), std::string::npos)
+      << "the older report shows through";
+  const std::string& reference =
+      reference_report(row.reference_is_example ? kExample : row.case_text, row.reference_answers);
+  const std::string expected = reference.substr(0, cut_at(reference, row.cut)) + row.then;
+  if (row.gap.empty()) {
+    EXPECT_TRUE(report == expected) << first_difference(report, expected);
+    return;
+  }
+  const std::string head = expected.substr(0, expected.size() - row.then.size());
+  ASSERT_GE(report.size(), expected.size());
+  EXPECT_EQ(report.substr(0, head.size()), head);
+  EXPECT_EQ(report.substr(report.size() - row.then.size()), row.then);
+  EXPECT_NE(report.find(row.gap, head.size()), std::string::npos);
+}
+
+// A zero byte in a typed name can be part of no file name.  Cut there, the
+// name "CASO.CCC" followed by a zero byte would open the case file CASO.CCC
+// and then create the report under that same name, wiping out the case
+// while it is being read.
+TEST(BadInputName, ZeroByteNamesNoFile) {
+  TempDir dir;
+  write_file(dir / "CASO.CCC", kExample);
+  const RunResult run = run_binary(std::string("CASO.CCC\0\n\n", 12) + kGood.substr(5), dir.path());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.screen.find("*** EL ARCHIVO DE DATOS NO EXISTE ***"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "CASO.CCC"), kExample);
+  EXPECT_FALSE(fs::exists(dir / "CASO.CCC.SAL"));
+}
+
+std::string row_name(const ::testing::TestParamInfo<Row>& info) { return info.param.label; }
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(rows()), row_name);
+
+}  // namespace
+}  // namespace kestro::testing

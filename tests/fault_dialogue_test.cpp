@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "fault/fault_analysis.h"
+#include "fault_fixtures.h"
+
+namespace kestro {
+namespace {
+
+// The fault dialogue on a keyboard of prepared answers.
+struct Dialogue {
+  explicit Dialogue(const std::string& answers) : keyboard(answers), io(keyboard, screen) {}
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io;
+  std::string shown() {
+    io.flush_screen();
+    return screen.str();
+  }
+};
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string cleared() { return std::string(25, '\n'); }
+const std::string kBusPrompt = blanks(19) + "Ingrese el NOMBRE de la barra a fallar: ";
+
+// A name typed in lower case is refused; the next one is taken and the
+// rest of the questions follow, every byte in its column.
+TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
+  auto data = testing::example_case();
+  auto spec = std::make_unique<FaultSpec>();
+  auto results = std::make_unique<FaultResults>();
+  Dialogue d("barra3\n\nBARRA3\n0\n0\n4\n");
+  analyse_fault(d.io, *data, *spec, *results);
+
+  const std::string want =
+      cleared() + kBusPrompt + "\n" +                                    //
+      blanks(24) + "LA BARRA SELECCIONADA NO EXISTE\n" +                 //
+      blanks(19) + "PRESIONES CUALQUIER TECLA PARA CONTINUAR\n" +        //
+      cleared() + kBusPrompt + "\n\n" +                                  //
+      blanks(19) + "Ingrese la resistencia de la falla : \n\n" +         //
+      blanks(19) + "Ingrese la reactancia de la falla  : \n\n" +         //
+      blanks(19) + "Ingrese el tipo de falla a calcular:\n\n\n" +        //
+      blanks(31) + "1. Falla Trifasica\n" +                              //
+      blanks(31) + "2. Falla Bifasica\n" +                               //
+      blanks(31) + "3. Falla Bifasica\n" +                               //
+      blanks(34) + "a tierra.\n" +                                       //
+      blanks(31) + "4. Falla Monofasica\n\n" +                           //
+      blanks(19) + "Falla tipo: \n\n" +                                  //
+      blanks(9) + "Aguarde, se estan efectuando los calculos solicitados\n";
+  EXPECT_EQ(d.shown(), want);
+  EXPECT_EQ(spec->fault_bus, 3);
+  EXPECT_EQ(spec->fault_type, 4);
+  EXPECT_EQ(spec->fault_r, 0.0f);
+  EXPECT_EQ(spec->fault_x, 0.0f);
+  // The computation ran: a ground fault at BARRA3 of about 0.728 pu.
+  EXPECT_NEAR(std::hypot(results->fault_i1.re, results->fault_i1.im), 0.728, 0.001);
+}
+
+struct AnswerCase {
+  const char* name;
+  const char* answers;
+  int refusals;  // names asked for again
+  int bus;
+  float r, x;
+  int type;
+};
+
+const AnswerCase kAnswerCases[] = {
+    // Only the first six characters of the name count.
+    {"LongName", "BARRA3XYZ\n0.1\n0.05\n4\n", 0, 3, 0.1f, 0.05f, 4},
+    // "(F5.0)" takes five characters; without a point a number is whole.
+    {"FieldWidths", "BARRA2\n0.0025\n5\n34\n", 0, 2, 0.002f, 5.0f, 3},
+    // An empty answer, a key and the reference node are all refused; empty
+    // impedances are 0 and an empty type is 0.
+    {"EmptyAnswers", "\nx\nNEUTRO\n\nBARRA1\n\n\n\n", 2, 1, 0.0f, 0.0f, 0},
+    // A leading blank makes another name; a type outside the menu is kept.
+    {"LeadingBlank", " BARRA1\n\nBARRA1\n-0.5\n1E-2\n7\n", 1, 1, -0.5f, 0.01f, 7},
+};
+
+class FaultAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(FaultAnswers, AreStoredAsRead) {
+  const AnswerCase& c = GetParam();
+  auto data = testing::example_case();
+  auto spec = std::make_unique<FaultSpec>();
+  auto results = std::make_unique<FaultResults>();
+  Dialogue d(c.answers);
+  analyse_fault(d.io, *data, *spec, *results);
+  EXPECT_EQ(spec->fault_bus, c.bus);
+  EXPECT_EQ(spec->fault_r, c.r);
+  EXPECT_EQ(spec->fault_x, c.x);
+  EXPECT_EQ(spec->fault_type, c.type);
+  const std::string screen = d.shown();
+  int refusals = 0;
+  for (std::size_t at = 0; (at = screen.find("NO EXISTE", at)) != std::string::npos; ++at) ++refusals;
+  EXPECT_EQ(refusals, c.refusals);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FaultAnswers, ::testing::ValuesIn(kAnswerCases),
+                         [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
+
+// Answers that end the run: the keyboard running out while the bus is
+// asked for again and again (piped input must not keep the question going),
+// and letters in a numeric field.
+TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
+  const char* const answers[] = {
+      "",                                // nothing at all
+      "BARRA9\n\nBARRA9\n\nBARRA9\n",    // wrong names until the input ends
+      "BARRA9\n",                        // ends at the key prompt
+      "BARRA3\nabc\n",                   // letters for the resistance
+      "BARRA3\n0\nx\n",                  // a letter for the reactance
+      "BARRA3\n0\n0\nT\n",               // a letter for the type
+      "BARRA3\n0\n0\n",                  // no type
+  };
+  for (const char* a : answers) {
+    SCOPED_TRACE(a);
+    auto data = testing::example_case();
+    auto spec = std::make_unique<FaultSpec>();
+    auto results = std::make_unique<FaultResults>();
+    Dialogue d(a);
+    EXPECT_THROW(analyse_fault(d.io, *data, *spec, *results), IoError);
+  }
+}
+
+// Every fault starts afresh: a three-phase fault computed after a ground
+// fault leaves the records exactly as on a first call (no zero-sequence
+// voltage, no doubled generator sums).
+TEST(FaultDialogue, ASecondFaultKeepsNothingOfTheFirst) {
+  auto data = testing::example_case();
+  auto spec = std::make_unique<FaultSpec>();
+  auto results = std::make_unique<FaultResults>();
+  Dialogue twice("BARRA3\n0\n0\n4\nBARRA2\n0.01\n0\n1\n");
+  analyse_fault(twice.io, *data, *spec, *results);
+  analyse_fault(twice.io, *data, *spec, *results);
+
+  auto fresh_spec = std::make_unique<FaultSpec>();
+  auto fresh = std::make_unique<FaultResults>();
+  Dialogue once("BARRA2\n0.01\n0\n1\n");
+  analyse_fault(once.io, *data, *fresh_spec, *fresh);
+  EXPECT_EQ(std::memcmp(spec.get(), fresh_spec.get(), sizeof(FaultSpec)), 0);
+  EXPECT_EQ(std::memcmp(results.get(), fresh.get(), sizeof(FaultResults)), 0);
+}
+
+}  // namespace
+}  // namespace kestro

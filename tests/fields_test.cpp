@@ -1,0 +1,190 @@
+// Single fields: the text that A, I and F editing write for one value, and
+// the value that I and F editing read from the columns of one field.
+#include "run/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace kestro {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct RealOut {
+  int w, d;
+  float value;
+  const char* text;
+};
+
+class RealField : public ::testing::TestWithParam<RealOut> {};
+
+TEST_P(RealField, Writes) {
+  const RealOut& c = GetParam();
+  std::string s = "|";
+  put_f(s, c.value, c.w, c.d);
+  EXPECT_EQ(s, std::string("|") + c.text) << "F" << c.w << "." << c.d << " of " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RealField,
+    ::testing::Values(
+        // The zero before the point stays; it goes only when the field is one
+        // column short, and any other number too wide is asterisks.
+        RealOut{5, 3, 0.5f, "0.500"}, RealOut{5, 3, -0.5f, "-.500"}, RealOut{5, 3, 12.5f, "*****"},
+        RealOut{6, 3, -0.5f, "-0.500"}, RealOut{4, 3, 0.5f, ".500"}, RealOut{4, 2, 1.0f, "1.00"},
+        RealOut{5, 3, -0.9995f, "-.999"}, RealOut{5, 3, 9.9995f, "*****"},  // 10.000: no zero to drop
+        RealOut{6, 3, 99.9995f, "99.999"}, RealOut{6, 3, -99.9995f, "******"},
+        RealOut{7, 3, 999.99995f, "*******"}, RealOut{8, 4, 1e10f, "********"},
+        RealOut{8, 4, -1e10f, "********"}, RealOut{7, 2, -180.0f, "-180.00"},
+        // No minus sign when every printed digit is zero.
+        RealOut{5, 3, -0.0001f, "0.000"}, RealOut{5, 3, -0.0f, "0.000"},
+        RealOut{8, 4, -0.00005f, "  0.0000"}, RealOut{8, 4, -0.00006f, " -0.0001"},
+        RealOut{8, 4, 0.00005f, "  0.0000"}, RealOut{12, 6, -4e-7f, "    0.000000"},
+        // Rounding is the C library's, on the exact binary value: ties of
+        // exact halves go to the even digit, a float just above a half rounds up.
+        RealOut{4, 2, 0.125f, "0.12"}, RealOut{4, 2, 0.375f, "0.38"}, RealOut{4, 2, -0.125f, "-.12"},
+        RealOut{5, 3, 0.4995f, "0.500"}, RealOut{5, 3, 0.0005f, "0.001"},
+        RealOut{2, 0, 2.5f, "2."}, RealOut{2, 0, 3.5f, "4."},
+        // Without decimals the zero is the only digit and is never dropped.
+        RealOut{2, 0, 0.4f, "0."}, RealOut{1, 0, 0.4f, "*"}, RealOut{2, 1, 0.5f, ".5"},
+        RealOut{2, 1, -0.5f, "**"},
+        // NaN and infinities as the C library names them, in the field.
+        RealOut{6, 3, kNaN, "   nan"}, RealOut{6, 3, -kNaN, "  -nan"}, RealOut{6, 3, kInf, "   inf"},
+        RealOut{6, 3, -kInf, "  -inf"}, RealOut{3, 1, -kInf, "***"}, RealOut{2, 0, kNaN, "**"}));
+
+struct IntOut {
+  int w;
+  std::int32_t value;
+  const char* text;
+};
+
+TEST(IntegerField, Writes) {
+  const IntOut cases[] = {{3, 1000, "***"}, {3, 999, "999"},   {3, -99, "-99"},
+                          {3, -100, "***"}, {3, 0, "  0"},     {2, 7, " 7"},
+                          {1, -1, "*"},     {11, std::numeric_limits<std::int32_t>::min(), "-2147483648"}};
+  for (const IntOut& c : cases) {
+    std::string s;
+    put_i(s, c.value, c.w);
+    EXPECT_EQ(s, c.text) << "I" << c.w << " of " << c.value;
+  }
+}
+
+TEST(CharacterField, PadsOnTheLeftAndCutsOnTheRight) {
+  struct Case {
+    int w;
+    std::string_view value;
+    const char* text;
+  };
+  const Case cases[] = {{6, "AB", "    AB"},       {2, "ABCDEF", "AB"}, {6, "AB    ", "AB    "},
+                        {3, "", "   "},           {1, "si", "s"},
+                        {6, "\xA3\xA1\xA2", "   \xA3\xA1\xA2"}};
+  for (const Case& c : cases) {
+    std::string s;
+    put_a(s, c.value, c.w);
+    EXPECT_EQ(s, c.text) << "A" << c.w << " of '" << c.value << "'";
+  }
+}
+
+struct RealIn {
+  const char* field;
+  int d;
+  float value;
+};
+
+class RealInput : public ::testing::TestWithParam<RealIn> {};
+
+TEST_P(RealInput, Reads) {
+  const RealIn& c = GetParam();
+  float v = -99.0f;
+  FieldFault fault;
+  ASSERT_TRUE(read_f(c.field, c.d, v, fault)) << "'" << c.field << "': " << fault.what;
+  // Bit for bit: the decimal value rounded once to float, and a zero without sign.
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value))
+      << "'" << c.field << "' gave " << v << ", not " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RealInput,
+    ::testing::Values(
+        RealIn{"   1234", 4, 0.1234f}, RealIn{"  10000", 4, 1.0f}, RealIn{"0.15   ", 4, 0.15f},
+        RealIn{" 1.5E-1", 4, 0.15f}, RealIn{"   -125", 4, -0.0125f}, RealIn{"       ", 4, 0.0f},
+        RealIn{"", 4, 0.0f}, RealIn{"1 2 3 4", 4, 0.1234f}, RealIn{"- 1 2", 4, -0.0012f},
+        RealIn{"1.5-1", 4, 0.15f}, RealIn{"1.5+1", 4, 15.0f}, RealIn{"1.5D1", 4, 15.0f},
+        RealIn{"1.5d-2", 4, 0.015f}, RealIn{"1.5e+1", 4, 15.0f}, RealIn{"15E1", 4, 0.015f},
+        RealIn{"+.5", 4, 0.5f}, RealIn{"5.", 4, 5.0f}, RealIn{".", 4, 0.0f}, RealIn{"-", 4, 0.0f},
+        RealIn{"-0.000", 4, 0.0f}, RealIn{"   12345", 2, 123.45f}, RealIn{"  123", 0, 123.0f},
+        RealIn{"0.1000000000000000055511151231257827", 4, 0.1f},
+        // Digits beyond those that count still hold their place.
+        RealIn{"1234567890123456789012345678901234567890123456789012", 50, 12.345678901f},
+        RealIn{"1E-50", 4, 0.0f}, RealIn{"3.4E38", 4, 3.4e38f}));
+
+TEST(RealInput, RefusesWhatIsNoNumber) {
+  struct Case {
+    const char* field;
+    std::size_t column;
+    char byte;
+    const char* what;
+  };
+  const Case cases[] = {{"1x", 1, 'x', "cannot be part of a number"},
+                        {"1.2.3", 3, '.', "cannot be part of a number"},
+                        {"1,5", 1, ',', "cannot be part of a number"},
+                        {"1.5E", 3, 'E', "ends an exponent without digits"},
+                        {"12-", 2, '-', "ends an exponent without digits"},
+                        {"1.5E+-2", 5, '-', "cannot be part of a number"},
+                        {"\t1", 0, '\t', "cannot be part of a number"}};
+  for (const Case& c : cases) {
+    float v = 0.0f;
+    FieldFault fault;
+    EXPECT_FALSE(read_f(c.field, 4, v, fault)) << c.field;
+    EXPECT_EQ(fault.column, c.column) << c.field;
+    EXPECT_EQ(fault.byte, c.byte) << c.field;
+    EXPECT_STREQ(fault.what, c.what) << c.field;
+  }
+}
+
+TEST(IntegerInput, Reads) {
+  struct Case {
+    const char* field;
+    std::int32_t value;
+  };
+  const Case cases[] = {{"  12", 12}, {"1 2", 12},        {"-12", -12},
+                        {"+7", 7},    {"", 0},            {"   ", 0},
+                        {"-", 0},     {"2147483647", 2147483647},
+                        {"-2147483648", std::numeric_limits<std::int32_t>::min()}};
+  for (const Case& c : cases) {
+    std::int32_t v = -99;
+    FieldFault fault;
+    ASSERT_TRUE(read_i(c.field, v, fault)) << "'" << c.field << "': " << fault.what;
+    EXPECT_EQ(v, c.value) << "'" << c.field << "'";
+  }
+}
+
+TEST(IntegerInput, RefusesWhatIsNoInteger) {
+  struct Case {
+    const char* field;
+    std::size_t column;
+    const char* what;
+  };
+  const Case cases[] = {{"1.5", 1, "cannot be part of a number"},
+                        {"12-", 2, "cannot be part of a number"},
+                        {"+-1", 1, "cannot be part of a number"},
+                        {"1e3", 1, "cannot be part of a number"},
+                        {"2147483648", 9, "makes the number too large"},
+                        {"-2147483649", 10, "makes the number too large"},
+                        {"99999999999", 9, "makes the number too large"}};
+  for (const Case& c : cases) {
+    std::int32_t v = 0;
+    FieldFault fault;
+    EXPECT_FALSE(read_i(c.field, v, fault)) << c.field;
+    EXPECT_EQ(fault.column, c.column) << c.field;
+    EXPECT_STREQ(fault.what, c.what) << c.field;
+  }
+}
+
+}  // namespace
+}  // namespace kestro

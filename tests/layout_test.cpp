@@ -1,0 +1,119 @@
+// The layout compiler: what it accepts besides the plain form (blanks,
+// commas, lower case, a layout built into a blank-padded buffer) and what
+// it refuses loudly.
+#include "run/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io_test_support.h"
+
+namespace kestro::testing {
+namespace {
+
+struct Malformed {
+  const char* layout;
+  const char* complaint;  // part of the LayoutError message
+};
+
+class MalformedLayout : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedLayout, IsRefusedWithThePositionOfTheFault) {
+  const Malformed& m = GetParam();
+  try {
+    const Layout layout(m.layout);
+    FAIL() << m.layout << " was accepted";
+  } catch (const LayoutError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(m.complaint), std::string::npos) << what;
+    EXPECT_NE(what.find(std::string("layout ") + m.layout), std::string::npos) << what;
+    EXPECT_NE(what.find("at position"), std::string::npos) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MalformedLayout,
+    ::testing::Values(Malformed{"", "must begin with '('"}, Malformed{"I3", "must begin with '('"},
+                      Malformed{"(I3", "missing ')'"}, Malformed{"(I3))", "text after"},
+                      Malformed{"(I3)x", "text after"}, Malformed{"(2(I3)", "missing ')'"},
+                      Malformed{"(Q3)", "unknown descriptor"},
+                      Malformed{"(E12.4)", "unknown descriptor"},
+                      Malformed{"(I3:)", "unknown descriptor"}, Malformed{"(F7)", "F needs w.d"},
+                      Malformed{"(F7.)", "a number expected"}, Malformed{"(F0.2)", "F needs a width"},
+                      Malformed{"(I)", "a number expected"}, Malformed{"(I0)", "I needs a width"},
+                      Malformed{"(A0)", "A needs a width"}, Malformed{"(T)", "a number expected"},
+                      Malformed{"(T0)", "columns count from 1"},
+                      Malformed{"(2T5)", "T takes no repeat count"},
+                      Malformed{"(0X)", "must not be zero"},
+                      Malformed{"(0('no'),'yes')", "must not be zero"},
+                      Malformed{"(3X,0(I2))", "must not be zero"},
+                      Malformed{"('abc)", "unterminated text"}, Malformed{"(H)", "H needs a character count"},
+                      Malformed{"(5Habc)", "H text runs past the end"},
+                      Malformed{"(70000X)", "number too large"},
+                      Malformed{"(F8.300)", "too many decimals"},
+                      Malformed{"(100(100(I1)))", "unrolled"}));
+
+// Layouts that must write the same records as their plain form.
+struct Equivalent {
+  const char* plain;
+  const char* written;
+  const char* kinds;  // the items: I, A or F for each field
+};
+
+class EquivalentLayout : public ::testing::TestWithParam<Equivalent> {};
+
+TEST_P(EquivalentLayout, WritesWhatThePlainFormWrites) {
+  const Equivalent& e = GetParam();
+  std::vector<Value> values;
+  for (const char* k = e.kinds; *k != '\0'; ++k) {
+    values.push_back(*k == 'I' ? Value::integer(7) : *k == 'A' ? Value::chars("BARRA1") : Value::real(0.5f));
+  }
+  EXPECT_EQ(screen_of({{e.written, values}}), screen_of({{e.plain, values}})) << e.written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EquivalentLayout,
+    ::testing::Values(
+        // Blanks between descriptors, inside numbers and after the layout
+        // (a layout built into a 50-character buffer ends in blanks).
+        Equivalent{"(T5,I3,A6,F6.3)", " ( T 5 , I 3 ,A6 , F6 . 3 )  ", "IAF"},
+        Equivalent{"(12X,I3)", "(1 2X,I3)", "I"},
+        Equivalent{"(4X,3(1X,I2))", "(4X, 3(1X,I2))                                    ", "III"},
+        // Commas may be left out where nothing is ambiguous; case is free.
+        Equivalent{"(I3,/,A6,F6.3)", "(I3/A6F6.3)", "IAF"},
+        Equivalent{"(T5,I3,A6,F6.3)", "(t5,i3,a6,f6.3)", "IAF"},
+        // Repeat counts on descriptors and on texts.
+        Equivalent{"(I3,I3)", "(2I3)", "II"}, Equivalent{"('ab','ab','ab',I3)", "(3('ab'),I3)", "I"},
+        Equivalent{"(/,/,I3)", "(2/,I3)", "I"}, Equivalent{"('it''s',I3)", "(4Hit's,I3)", "I"}));
+
+TEST(Layout, ReversionPointIsTheLastGroupAtTheOuterLevel) {
+  struct Case {
+    const char* text;
+    std::size_t reversion;
+    bool data_after;
+  };
+  const Case cases[] = {
+      {"(I3,'x')", 0, true},               // no group: the whole layout
+      {"(I3,2(1X,I2),'e')", 1, true},      // the group with its repeat count
+      {"(I2,(I3,(I1)),'e')", 1, true},     // the outer group, not the inner one
+      {"(2(I1),'a',(A2),'b')", 3, true},   // the last of two groups
+      {"(I2,2('-'))", 1, false},           // a group of texts takes no items
+      {"(T5,70('-'))", 1, false},
+  };
+  for (const Case& c : cases) {
+    const Layout layout(c.text);
+    EXPECT_EQ(layout.reversion_point(), c.reversion) << c.text;
+    EXPECT_EQ(layout.data_after_reversion(), c.data_after) << c.text;
+  }
+}
+
+TEST(Layout, DescriptorsAreNamedForDiagnostics) {
+  const Layout layout("(A,A6,I3,F7.4,2X,T5,/,$)");
+  std::vector<std::string> names;
+  for (const LayoutOp& op : layout.ops()) names.push_back(describe(op));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A6", "I3", "F7.4", "2X", "T5", "/", "$"}));
+}
+
+}  // namespace
+}  // namespace kestro::testing

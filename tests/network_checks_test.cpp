@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "network/network_checks.h"
+#include "network_cases.h"
+#include "test_support.h"
+
+namespace kestro::testing {
+namespace {
+
+const Complex kZ = {0.0f, 0.1f};
+const Complex k0 = {0.0f, 0.0f};
+
+// A sound two-bus case to start from; each row of the table changes it.
+NetworkCase base() {
+  return NetworkCase()
+      .buses(2)
+      .line("BARRA1", "BARRA2", kZ, kZ)
+      .generator("BARRA1", "YN", kZ, kZ, kZ);
+}
+
+struct CheckCase {
+  const char* what;
+  NetworkCase network;
+  const char* message;  // "" when the case is accepted
+};
+
+std::vector<CheckCase> check_cases() {
+  return {
+      {"a sound case", base(), ""},
+      {"a second end other than NEUTRO at a generator is a bus",
+       NetworkCase().buses(2).line("B1", "B2", kZ, kZ).generator("B1", "YN", kZ, kZ, kZ, "B2"), ""},
+      {"zero z1 and z2 of a generator, zero z0 of a delta one",
+       base().generator("BARRA2", "D ", k0, k0, k0), ""},
+      {"zero z0 where a transformer's windings block the zero sequence",
+       NetworkCase()
+           .buses(3)
+           .line("B1", "B2", kZ, kZ)
+           .transformer("B2", "B3", "YN", "Y ", k0, kZ)
+           .transformer("B3", "B1", "D ", "D ", k0, kZ)
+           .transformer("B1", "B3", "Y ", "YN", k0, kZ)
+           .generator("B1", "YN", kZ, kZ, kZ),
+       ""},
+      {"no generator", NetworkCase().buses(2).line("B1", "B2", kZ, kZ), "EL CASO NO TIENE GENERADORES"},
+      {"line end at NEUTRO",
+       base().line("BARRA2", "NEUTRO", kZ, kZ),
+       "LA LINEA 2 (BARRA2-NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
+      {"transformer end at NEUTRO",
+       base().transformer("NEUTRO", "BARRA2", "YN", "D ", kZ, kZ),
+       "EL TRANSFORMADOR 1 (NEUTRO-BARRA2): NO PUEDE CONECTARSE A NEUTRO"},
+      {"generator at NEUTRO",
+       base().generator("NEUTRO", "YN", kZ, kZ, kZ),
+       "EL GENERADOR 2 (NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
+      {"line with zero z1 (negative zeros count)",
+       base().line("BARRA2", "BARRA1", kZ, cx(-0.0f, 0.0f)),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA DE SECUENCIA POSITIVA NULA"},
+      {"line with zero z0", base().line("BARRA2", "BARRA1", k0, kZ),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"transformer with zero z1",
+       base().transformer("BARRA1", "BARRA2", "D ", "D ", kZ, k0),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA DE SECUENCIA POSITIVA NULA"},
+      {"YN/D transformer with zero z0",
+       base().transformer("BARRA1", "BARRA2", "YN", "D ", k0, kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"D/YN transformer with zero z0",
+       base().transformer("BARRA1", "BARRA2", "D ", "YN", k0, kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"YN/YN transformer with zero z0, short names",
+       NetworkCase()
+           .buses(2)
+           .transformer("A", "B", "D ", "D ", kZ, kZ)
+           .transformer("A", "B", "YN", "YN", k0, kZ)
+           .generator("A", "YN", kZ, kZ, kZ),
+       "EL TRANSFORMADOR 2 (A-B): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"grounded-wye generator with zero z0",
+       base().generator("BARRA2", "YN", k0, kZ, kZ),
+       "EL GENERADOR 2 (BARRA2): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      {"more distinct buses than declared",
+       base().buses(2).line("BARRA2", "BARRA3", kZ, kZ),
+       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+      {"fewer distinct buses than declared", base().buses(4),
+       "EL CASO TIENE 2 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 4"},
+      {"no buses declared", base().buses(0),
+       "EL CASO TIENE 2 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 0"},
+      {"an island of two buses with no generator",
+       base().buses(4).line("BARRA3", "BARRA4", kZ, kZ),
+       "LA BARRA BARRA3 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA POSITIVA"},
+      {"a generator's second end joined to nothing",
+       NetworkCase().buses(3).line("B1", "B2", kZ, kZ).generator("B1", "YN", kZ, kZ, kZ, "B3"),
+       "LA BARRA B3 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA POSITIVA"},
+      {"the only generator has no z1",
+       NetworkCase().buses(2).line("B1", "B2", kZ, kZ).generator("B1", "YN", kZ, k0, kZ),
+       "LA BARRA B1 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA POSITIVA"},
+      {"the only generator has no z2",
+       NetworkCase().buses(2).line("B1", "B2", kZ, kZ).generator("B1", "YN", kZ, kZ, k0),
+       "LA BARRA B1 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA NEGATIVA"},
+      {"a source reached through a transformer and a chain of lines",
+       NetworkCase()
+           .buses(4)
+           .line("B4", "B3", kZ, kZ)
+           .line("B3", "B2", kZ, kZ)
+           .transformer("B1", "B2", "D ", "YN", kZ, kZ)
+           .generator("B1", "YN", kZ, kZ, k0)
+           .generator("B4", "D ", kZ, k0, kZ),
+       ""},
+  };
+}
+
+TEST(CheckNetwork, RejectsWhatTheMatricesCannotHold) {
+  for (const CheckCase& c : check_cases()) {
+    SCOPED_TRACE(c.what);
+    auto data = c.network.build();
+    TempDir dir;
+    std::istringstream keyboard;
+    std::ostringstream screen;
+    bool ok = false;
+    {
+      RecordIo io(keyboard, screen, false, dir.path().string());
+      io.open_new(UNIT_REPORT, "T.SAL");
+      ok = check_network(io, *data);
+      io.close(UNIT_REPORT);
+    }
+    const std::string message(c.message);
+    EXPECT_EQ(ok, message.empty());
+    const std::string want =
+        message.empty() ? "" : "\n     *** ERROR EN LOS DATOS DEL CASO ***\n     " + message + "\n";
+    EXPECT_EQ(screen.str(), want);
+    EXPECT_EQ(read_file(dir / "T.SAL"), want);
+    EXPECT_LE(message.size(), 75u);
+  }
+}
+
+}  // namespace
+}  // namespace kestro::testing

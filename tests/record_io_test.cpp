@@ -1,0 +1,444 @@
+// The record layer: how a layout is worked through over its items, READ of
+// whole lines, the units and their files, and the diagnostics that end a run.
+#include "run/record_io.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io_test_support.h"
+#include "test_support.h"
+
+namespace kestro::testing {
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kEnd = "\r\n";
+#else
+constexpr std::string_view kEnd = "\n";
+#endif
+
+// The records, each closed by the host's line end.
+std::string records(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (const std::string_view l : lines) {
+    s += l;
+    s += kEnd;
+  }
+  return s;
+}
+
+std::vector<Value> ints(std::initializer_list<std::int32_t> v) {
+  std::vector<Value> values;
+  for (const std::int32_t x : v) values.push_back(Value::integer(x));
+  return values;
+}
+
+// ---------------------------------------------------------------------------
+// Traversal: the records that one WRITE makes of a layout and its items.
+
+struct Traversal {
+  const char* what;
+  const char* layout;
+  std::vector<Value> values;
+  std::string expected;
+};
+
+void PrintTo(const Traversal& t, std::ostream* os) { *os << t.what; }
+
+class Traverse : public ::testing::TestWithParam<Traversal> {};
+
+TEST_P(Traverse, WritesTheRecords) {
+  const Traversal& t = GetParam();
+  EXPECT_EQ(screen_of({{t.layout, t.values}}), t.expected) << t.layout;
+}
+
+const std::string k70 = std::string(4, ' ') + std::string(70, '-');
+const std::string kTitle = "TITULO  10" + std::string(62, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Traverse,
+    ::testing::Values(
+        Traversal{"a rule from column 5", "(T5,70('-'))", {}, records({k70})},
+        Traversal{"a character field keeps its trailing blanks", "(5X,A72)",
+                  {Value::chars(kTitle)}, records({"     " + kTitle})},
+        Traversal{"X at the end writes no blanks", "('a',5X)", {}, records({"a"})},
+        Traversal{"T past the end writes no blanks", "('a',T20)", {}, records({"a"})},
+        Traversal{"T to the left keeps the longer record", "(T20,'a',T5)", {},
+                  records({std::string(19, ' ') + "a"})},
+        Traversal{"T to the left overwrites", "(T10,'x',T3,'ab')", {}, records({"  ab     x"})},
+        Traversal{"blanks passed over before a later field", "(T5,I2,3X,I1)", ints({7, 8}),
+                  records({"     7   8"})},
+        Traversal{"output stops at the first field without an item", "(I3,' units',I3,' more')",
+                  ints({1}), records({"  1 units"})},
+        Traversal{"no items: the texts before the first field", "(' head',I3,' tail')", {},
+                  records({" head"})},
+        Traversal{"no items and a field first: an empty record", "(I3)", {}, records({""})},
+        Traversal{"items exhausted: texts run on to the final parenthesis", "(I3,' tail')",
+                  ints({1}), records({"  1 tail"})},
+        Traversal{"items exhausted before a slash", "(I3,/)", ints({1}), records({"  1", ""})},
+        Traversal{"a leading slash gives an empty line", "(/,'a')", {}, records({"", "a"})},
+        Traversal{"a trailing slash gives an empty line", "('a',/)", {}, records({"a", ""})},
+        Traversal{"a slash alone gives two empty lines", "(/)", {}, records({"", ""})},
+        Traversal{"reversion without a group: the whole layout", "(I2,'e')", ints({1, 2, 3}),
+                  records({" 1e", " 2e", " 3e"})},
+        Traversal{"reversion to the last outer group with its count", "(I3,2(1X,I2))",
+                  ints({1, 2, 3, 4, 5, 6, 7}), records({"  1  2  3", "  4  5", "  6  7"})},
+        Traversal{"reversion to the outer group, not the inner", "(I2,(I3,(I1)),'e')",
+                  ints({1, 2, 3, 4, 5}), records({" 1  23e", "  45e"})},
+        Traversal{"reversion to a built matrix row", "(I3, 2(1X,F8.4))",
+                  {Value::integer(1), Value::real(1.0f), Value::real(-2.5f), Value::real(0.25f)},
+                  records({"  1   1.0000  -2.5000", "   0.2500"})},
+        Traversal{"nH and doubled apostrophes", "(3HABC,2X,1H',' it''s')", {},
+                  records({"ABC  ' it's"})},
+        Traversal{"n('text')", "(3('ab'),2('-',1X),'|')", {}, records({"ababab- - |"})},
+        Traversal{"code page 850 bytes pass unchanged", "(T6,'N\xA3mero',A3)",
+                  {Value::chars("\xA1\xA2")}, records({"     N\xA3mero \xA1\xA2"})}));
+
+TEST(Write, TheBuiltTwentyFiveBusRowIs228Characters) {
+  std::vector<Value> row = {Value::integer(25)};
+  for (int j = 0; j < 25; ++j) row.push_back(Value::real(-1234.5f));
+  const std::string out = screen_of({{"(I3,25(1X,F8.4))", row}});
+  ASSERT_EQ(out.size(), 228 + kEnd.size());
+  EXPECT_EQ(out.substr(0, 21), " 25 ******** ********");
+}
+
+TEST(Write, DollarLeavesTheRecordOpenAndTheNextWriteFollowsOnTheSameLine) {
+  Console c;
+  c.io.write(UNIT_SCREEN, Layout("(T5,'Falla tipo: ',$)"));
+  // The prompt is visible at once, before anything asks for input.
+  EXPECT_EQ(c.screen.str(), "    Falla tipo: ");
+  // The next WRITE counts its columns from 1 again, after the prompt.
+  c.io.write(UNIT_SCREEN, Layout("(T3,A1)"), {out(std::string_view("4"))});
+  EXPECT_EQ(c.shown(), "    Falla tipo:   4" + std::string(kEnd));
+}
+
+TEST(Write, AReadShowsEverythingWrittenBefore) {
+  Console c{"s\n"};
+  c.io.write(UNIT_SCREEN, Layout("('Desea seguir?')"));
+  Chars<1> answer{};
+  c.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
+  EXPECT_EQ(c.screen.str(), records({"Desea seguir?"}));  // no explicit flush
+}
+
+TEST(Write, ListDirected) {
+  Console c;
+  c.io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+  c.io.write_list(UNIT_SCREEN);
+  EXPECT_EQ(c.shown(), records({" ERROR: EL NOMBRE DEL ARCHIVO FUENTE", ""}));
+}
+
+TEST(Write, ClearScreenIsExactly25LineEnds) {
+  Console c;
+  c.io.clear_screen();
+  std::string expected;
+  for (int k = 0; k < 25; ++k) expected += kEnd;
+  EXPECT_EQ(c.shown(), expected);
+}
+
+TEST(Write, InternalWriteFillsTheBufferWithBlanks) {
+  Console c;
+  Chars<50> buffer{};
+  c.io.write_internal(buffer, Layout("(4H(4X,,I2,8H(3X,A6)))"), {out(std::int32_t{3})});
+  EXPECT_EQ(buffer.view(), "(4X, 3(3X,A6))" + std::string(36, ' '));
+  // The buffer is a layout like any other, its blanks included.
+  const Layout built(buffer.view());
+  c.io.write(UNIT_SCREEN, built, {out(std::string_view("BARRA1")), out(std::string_view("B2"))});
+  EXPECT_EQ(c.shown(), records({"       BARRA1       B2"}));
+}
+
+TEST(Write, InternalWriteOfMoreThanOneRecordIsRefused) {
+  Console c;
+  Chars<10> buffer{};
+  EXPECT_THROW(c.io.write_internal(buffer, Layout("('a',/,'b')"), {}), LayoutError);
+  EXPECT_THROW(c.io.write_internal(buffer, Layout("('eleven char')"), {}), LayoutError);
+  // A "$" leaves no line end behind, and none of the text is lost.
+  c.io.write_internal(buffer, Layout("('prompt',$)"), {});
+  EXPECT_EQ(buffer.view(), "prompt    ");
+}
+
+TEST(Write, ItemsThatDoNotSuitTheLayoutAreRefused) {
+  Console c;
+  EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(F7.2)"), {out(std::int32_t{1})}), LayoutError);
+  EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(I3)"), {out(1.0f)}), LayoutError);
+  EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(A6)"), {out(1.0f)}), LayoutError);
+  // A layout without fields cannot take an item, however often it is run.
+  EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(T5,70('-'))"), {out(std::int32_t{1})}), LayoutError);
+  EXPECT_THROW(c.io.write(UNIT_CASE, Layout("('x')")), LayoutError);    // not an output unit
+  EXPECT_THROW(c.io.write(UNIT_REPORT, Layout("('x')")), LayoutError);  // not open
+}
+
+// ---------------------------------------------------------------------------
+// READ of whole lines.
+
+TEST(Read, OneLetterAnswers) {
+  Console c{"si\n\nN\r\n"};
+  const Layout a1("(A1)");
+  Chars<1> answer{};
+  for (const char* expected : {"s", " ", "N"}) {
+    c.io.read(UNIT_KEYBOARD, a1, {in(answer)});
+    EXPECT_EQ(answer.view(), expected);
+  }
+}
+
+TEST(Read, AShortLineReadsAsPaddedWithBlanks) {
+  // Ends after column 24: two names, then four fields beyond the line.
+  Console c{"BARRA1BARRA2     ZZZZZZZ\n"};
+  Chars<6> from{}, to{};
+  float v[4] = {1, 1, 1, 1};
+  c.io.read(UNIT_KEYBOARD, Layout("(2A6,12X,4F7.4)"), {in(from), in(to), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+  EXPECT_EQ(from.view(), "BARRA1");
+  EXPECT_EQ(to.view(), "BARRA2");
+  for (const float x : v) EXPECT_EQ(x, 0.0f);
+}
+
+TEST(Read, ANumericFieldCutByTheLineEndKeepsItsDigits) {
+  Console c{"  12\n1234567\n"};
+  std::int32_t n = 0;
+  float x = 0;
+  c.io.read(UNIT_KEYBOARD, Layout("(I6)"), {in(n)});
+  EXPECT_EQ(n, 12);
+  c.io.read(UNIT_KEYBOARD, Layout("(F5.2)"), {in(x)});  // the rest of the line is ignored
+  EXPECT_EQ(x, 123.45f);
+}
+
+TEST(Read, CharacterFieldsTakeTheirColumnsExactly) {
+  Console c{"  B \xA3 x\nABCDEFGH\nABCDEFGH\n"};
+  Chars<6> name{};
+  c.io.read(UNIT_KEYBOARD, Layout("(A6)"), {in(name)});
+  EXPECT_EQ(name.view(), "  B \xA3 ");
+  Chars<2> shorter{};  // an item shorter than the field gets its rightmost columns
+  c.io.read(UNIT_KEYBOARD, Layout("(A6)"), {in(shorter)});
+  EXPECT_EQ(shorter.view(), "EF");
+  Chars<6> longer{};  // a longer one gets the columns, then blanks
+  c.io.read(UNIT_KEYBOARD, Layout("(2X,A3)"), {in(longer)});
+  EXPECT_EQ(longer.view(), "CDE   ");
+}
+
+TEST(Read, ACarriageReturnBeforeTheLineEndNeverReachesAField) {
+  Console c{"EJEMPLO\r\n    12\r\n  1.5\r\n\r\n"};
+  Chars<80> name{};
+  std::int32_t n = 0;
+  float x = 0;
+  Chars<1> answer{};
+  c.io.read(UNIT_KEYBOARD, Layout("(A80)"), {in(name)});
+  EXPECT_EQ(name.trimmed_length(), 7u);
+  c.io.read(UNIT_KEYBOARD, Layout("(I6)"), {in(n)});
+  EXPECT_EQ(n, 12);
+  c.io.read(UNIT_KEYBOARD, Layout("(F7.4)"), {in(x)});
+  EXPECT_EQ(x, 1.5f);
+  c.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
+  EXPECT_EQ(answer.view(), " ");
+}
+
+TEST(Read, TheLastLineWithoutALineEnd) {
+  const Layout header("(2A6,12X,4F7.4)");
+  Chars<6> a{}, b{};
+  float v[4] = {};
+  const auto items = [&] { return std::vector<InItem>{in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])}; };
+  {  // covering every column of its layout: read like any other line
+    Console c{"BARRA1BARRA2             0.1000 0.2000 0.3000 0.4000"};
+    read_items(c.io, UNIT_KEYBOARD, header, items());
+    EXPECT_EQ(v[3], 0.4f);
+  }
+  {  // shorter: the end of the input inside field 3
+    Console c{"BARRA1BARRA2"};
+    try {
+      read_items(c.io, UNIT_KEYBOARD, header, items());
+      FAIL() << "a cut last line was read";
+    } catch (const IoError& e) {
+      EXPECT_STREQ(e.what(),
+                   "keyboard (unit 5) line 1: end of input inside field 3 (F7.4): the last line "
+                   "has no line end (layout (2A6,12X,4F7.4))");
+    }
+  }
+}
+
+TEST(Read, ReversionTakesTheNextLine) {
+  Console c{"  1  2\n  3  4\n"};
+  std::int32_t n[4] = {};
+  c.io.read(UNIT_KEYBOARD, Layout("(2I3)"), {in(n[0]), in(n[1]), in(n[2]), in(n[3])});
+  EXPECT_EQ(n[3], 4);
+}
+
+TEST(Read, ItemsThatDoNotSuitTheLayoutAreRefused) {
+  Console c{"1\n1\n"};
+  std::int32_t n = 0;
+  Chars<1> a{};
+  EXPECT_THROW(c.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(n)}), LayoutError);
+  EXPECT_THROW(c.io.read(UNIT_KEYBOARD, Layout("(I1)"), {in(a)}), LayoutError);
+  EXPECT_THROW(c.io.read(UNIT_CASE, Layout("(I1)"), {in(n)}), LayoutError);  // not open
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics that end the run.
+
+TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
+  TempDir dir;
+  write_file(dir / "EJEMPLO.CCC", "1\n2\n3\n4\n5\nBARRA1BARRA2            0.x000 0.2000\n");
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen, false, dir.path().string());
+  ASSERT_TRUE(io.open_old(UNIT_CASE, "EJEMPLO.CCC"));
+  Chars<80> line{};
+  for (int k = 0; k < 5; ++k) io.read(UNIT_CASE, Layout("(A80)"), {in(line)});
+  Chars<6> a{}, b{};
+  float v[4] = {};
+  try {
+    io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"), {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+    FAIL() << "a letter was read as a number";
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(),
+                 "EJEMPLO.CCC (unit 8) line 6: 'x' cannot be part of a number (field 3, F7.4, "
+                 "layout (2A6,12X,4F7.4))");
+  }
+}
+
+TEST(Diagnostic, Messages) {
+  struct Case {
+    const char* input;
+    const char* layout;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "(A1)", "keyboard (unit 5): the input is empty (layout (A1))"},
+      {"  1.5\n", "(I6)", "keyboard (unit 5) line 1: '.' cannot be part of a number (field 1, I6, layout (I6))"},
+      {"\xA3\n", "(I6)",
+       "keyboard (unit 5) line 1: byte 0xA3 cannot be part of a number (field 1, I6, layout (I6))"},
+      {"99999999999\n", "(I11)",
+       "keyboard (unit 5) line 1: '9' makes the number too large (field 1, I11, layout (I11))"},
+  };
+  for (const Case& c : cases) {
+    Console con{c.input};
+    std::int32_t n = 0;
+    Chars<1> a{};
+    const Layout layout(c.layout);
+    try {
+      if (layout.ops()[0].kind == OpKind::kA) {
+        con.io.read(UNIT_KEYBOARD, layout, {in(a)});
+      } else {
+        con.io.read(UNIT_KEYBOARD, layout, {in(n)});
+      }
+      ADD_FAILURE() << c.input << " was read";
+    } catch (const IoError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // The end of the keyboard after some lines.
+  Console con{"s\nn\n"};
+  Chars<1> a{};
+  con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
+  con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
+  try {
+    con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
+    ADD_FAILURE() << "read past the end";
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(), "keyboard (unit 5): end of input after line 2 (layout (A1))");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Units and files.
+
+TEST(Units, OpenOldTellsWhetherTheCaseFileCanBeRead) {
+  TempDir dir;
+  write_file(dir / "A.CCC", "x\n");
+  std::filesystem::create_directory(dir / "D.CCC");
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen, false, dir.path().string());
+  EXPECT_FALSE(io.open_old(UNIT_CASE, "MISSING.CCC"));
+  EXPECT_FALSE(io.open_old(UNIT_CASE, "D.CCC"));  // a directory is no case file
+  EXPECT_FALSE(io.open_old(UNIT_CASE, ""));
+  ASSERT_TRUE(io.open_old(UNIT_CASE, "A.CCC"));
+  Chars<1> x{};
+  io.read(UNIT_CASE, Layout("(A1)"), {in(x)});
+  EXPECT_EQ(x.view(), "x");
+  // The name of a fixed field loses its trailing blanks, not its leading ones.
+  EXPECT_EQ(file_name_of("  A.CCC   "), "  A.CCC");
+}
+
+TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
+  TempDir dir;
+  write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
+  {
+    std::istringstream keyboard;
+    std::ostringstream screen;
+    RecordIo io(keyboard, screen, false, dir.path().string());
+    io.open_new(UNIT_REPORT, "R.SAL");
+    io.write(UNIT_REPORT, Layout("('new',/,T3,A2)"), {out(std::string_view("\xA3\xA2"))});
+    io.close(UNIT_REPORT);
+  }
+  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "  \xA3\xA2"}));
+}
+
+TEST(Units, TheReportKeepsCodePage850WhileAUtf8ScreenIsConverted) {
+  TempDir dir;
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  {
+    RecordIo io(keyboard, screen, true, dir.path().string());
+    io.open_new(UNIT_REPORT, "R.SAL");
+    const Layout layout("('N\xA3mero',$)");
+    io.write(UNIT_SCREEN, layout);
+    io.write(UNIT_REPORT, layout);
+  }  // the end of the run closes the report
+  EXPECT_EQ(screen.str(), "N\xC3\xBAmero");
+  EXPECT_EQ(read_file(dir / "R.SAL"), "N\xA3mero");
+}
+
+TEST(Units, CloseOfAUnitThatIsNotOpenDoesNothing) {
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen);
+  EXPECT_NO_THROW(io.close(UNIT_CASE));
+  EXPECT_NO_THROW(io.close(UNIT_REPORT));
+  EXPECT_NO_THROW(io.close(UNIT_REPORT));
+  EXPECT_NO_THROW(io.close_all());
+  EXPECT_EQ(screen.str(), "");
+}
+
+TEST(Units, AReportThatCannotBeCreatedEndsTheRun) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "X.SAL");
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen, false, dir.path().string());
+  try {
+    io.open_new(UNIT_REPORT, "X.SAL");
+    FAIL() << "a directory was opened as the report";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot create the report file X.SAL (unit 9)", 0), 0u)
+        << e.what();
+  }
+  EXPECT_THROW(io.open_new(UNIT_REPORT, "NO/SUCH/DIR.SAL"), IoError);
+}
+
+TEST(Units, AFailedWriteEndsTheRun) {
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen);
+  screen.setstate(std::ios::badbit);
+  try {
+    io.write(UNIT_SCREEN, Layout("('prompt',$)"));  // a prompt is handed over at once
+    FAIL() << "a write to a broken screen went unnoticed";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot write the screen (unit 6)", 0), 0u) << e.what();
+  }
+#ifdef __linux__
+  // A full disk: the records reach the file when the report is closed.
+  io.open_new(UNIT_REPORT, "/dev/full");
+  io.write(UNIT_REPORT, Layout("('line')"));
+  try {
+    io.close(UNIT_REPORT);
+    FAIL() << "a write to a full disk went unnoticed";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot write /dev/full (unit 9): ", 0), 0u) << e.what();
+  }
+  EXPECT_NO_THROW(io.close(UNIT_REPORT));  // closed all the same
+#endif
+}
+
+}  // namespace
+}  // namespace kestro::testing
