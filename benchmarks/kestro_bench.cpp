@@ -39,12 +39,6 @@ struct NullReport {
   NullReport() { io.open_new(UNIT_REPORT, kNullDevice); }
 };
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A scratch directory holding a copy of one example case.
 struct CaseDir {
@@ -177,16 +171,16 @@ BENCHMARK(BM_AssembleRed25);
 void BM_OneFaultRed25(benchmark::State& state) {
   const CaseData& data = *loaded_case().data;
   NullReport r;
-  FaultSpec spec{};
-  spec.fault_bus = 6;  // NODO3
-  spec.fault_type = 4;
-  spec.fault_x = 0.01f;
+  FaultSpec fault_spec{};
+  fault_spec.fault_bus = 6;  // NODO3
+  fault_spec.fault_type = 4;
+  fault_spec.fault_x = 0.01f;
   auto results = std::make_unique<FaultResults>();
   for (auto _ : state) {
     *results = FaultResults{};
-    compute_fault_currents(data, spec, *results);
-    compute_post_fault(data, spec, *results);
-    write_fault_report(r.io, data, spec, *results);
+    compute_fault_currents(data, fault_spec, *results);
+    compute_post_fault(data, fault_spec, *results);
+    write_fault_report(r.io, data, fault_spec, *results);
   }
 }
 BENCHMARK(BM_OneFaultRed25);

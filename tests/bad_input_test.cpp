@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "case_data.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -445,6 +446,30 @@ void add_networks(std::vector<Row>& rows) {
     r.reference_answers = o.answers;
     rows.push_back(r);
   }
+
+  // Both tables full: 25 buses in a chain of 24 lines closed by a
+  // transformer, a generator at every bus, 50 elements in all.
+  static_assert(2 * MAX_BUSES == MAX_ELEMENTS);
+  std::vector<std::string> chain, machines;
+  const auto bus = [](int n) {
+    char b[8];
+    std::snprintf(b, sizeof b, "BUS%02d ", n);
+    return std::string(b);
+  };
+  for (int n = 1; n < MAX_BUSES; ++n) {
+    chain.push_back(bus(n) + bus(n + 1) + "             0.0600 0.4500 0.0200 0.1500");
+  }
+  for (int n = 1; n <= MAX_BUSES; ++n) {
+    machines.push_back(bus(n) + "       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200");
+  }
+  const std::string full = network(
+      MAX_BUSES, chain,
+      {bus(MAX_BUSES) + bus(1) + " D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
+      machines);
+  Row at_capacity{"tables_full", full, kAccept + "BUS13\n0\n0\n4\nn\n", 0,
+                  "Observe los resultados en el archivo CASO.SAL", Cut::kWhole};
+  at_capacity.reference_answers = at_capacity.answers;
+  rows.push_back(at_capacity);
 
   // Two buses joined by a line with no zero-sequence path to ground (a
   // delta generator): the zero-sequence admittance matrix is singular and,

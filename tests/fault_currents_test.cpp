@@ -74,9 +74,9 @@ void expect_near(Complex got, cd want, const char* what) {
 TEST_P(FaultCurrents, MatchHandCalculation) {
   const CurrentCase& c = GetParam();
   auto data = one_bus(c.prefault);
-  const FaultSpec spec{c.type, 1, c.r, c.x};
+  const FaultSpec fault_spec{c.type, 1, c.r, c.x};
   FaultResults r{};
-  compute_fault_currents(*data, spec, r);
+  compute_fault_currents(*data, fault_spec, r);
   expect_near(r.fault_i1, c.i1, "I1");
   expect_near(r.fault_i2, c.i2, "I2");
   expect_near(r.fault_i0, c.i0, "I0");

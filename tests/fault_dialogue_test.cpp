@@ -30,10 +30,10 @@ const std::string kBusPrompt = blanks(19) + "Ingrese el NOMBRE de la barra a fal
 // rest of the questions follow, every byte in its column.
 TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
   auto data = testing::example_case();
-  auto spec = std::make_unique<FaultSpec>();
+  auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue d("barra3\n\nBARRA3\n0\n0\n4\n");
-  analyse_fault(d.io, *data, *spec, *results);
+  analyse_fault(d.io, *data, *fault_spec, *results);
 
   const std::string want =
       cleared() + kBusPrompt + "\n" +                                    //
@@ -51,10 +51,10 @@ TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
       blanks(19) + "Falla tipo: \n\n" +                                  //
       blanks(9) + "Aguarde, se estan efectuando los calculos solicitados\n";
   EXPECT_EQ(d.shown(), want);
-  EXPECT_EQ(spec->fault_bus, 3);
-  EXPECT_EQ(spec->fault_type, 4);
-  EXPECT_EQ(spec->fault_r, 0.0f);
-  EXPECT_EQ(spec->fault_x, 0.0f);
+  EXPECT_EQ(fault_spec->fault_bus, 3);
+  EXPECT_EQ(fault_spec->fault_type, 4);
+  EXPECT_EQ(fault_spec->fault_r, 0.0f);
+  EXPECT_EQ(fault_spec->fault_x, 0.0f);
   // The computation ran: a ground fault at BARRA3 of about 0.728 pu.
   EXPECT_NEAR(std::hypot(results->fault_i1.re, results->fault_i1.im), 0.728, 0.001);
 }
@@ -85,14 +85,14 @@ class FaultAnswers : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(FaultAnswers, AreStoredAsRead) {
   const AnswerCase& c = GetParam();
   auto data = testing::example_case();
-  auto spec = std::make_unique<FaultSpec>();
+  auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue d(c.answers);
-  analyse_fault(d.io, *data, *spec, *results);
-  EXPECT_EQ(spec->fault_bus, c.bus);
-  EXPECT_EQ(spec->fault_r, c.r);
-  EXPECT_EQ(spec->fault_x, c.x);
-  EXPECT_EQ(spec->fault_type, c.type);
+  analyse_fault(d.io, *data, *fault_spec, *results);
+  EXPECT_EQ(fault_spec->fault_bus, c.bus);
+  EXPECT_EQ(fault_spec->fault_r, c.r);
+  EXPECT_EQ(fault_spec->fault_x, c.x);
+  EXPECT_EQ(fault_spec->fault_type, c.type);
   const std::string screen = d.shown();
   int refusals = 0;
   for (std::size_t at = 0; (at = screen.find("NO EXISTE", at)) != std::string::npos; ++at) ++refusals;
@@ -118,10 +118,10 @@ TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
   for (const char* a : answers) {
     SCOPED_TRACE(a);
     auto data = testing::example_case();
-    auto spec = std::make_unique<FaultSpec>();
+    auto fault_spec = std::make_unique<FaultSpec>();
     auto results = std::make_unique<FaultResults>();
     Dialogue d(a);
-    EXPECT_THROW(analyse_fault(d.io, *data, *spec, *results), IoError);
+    EXPECT_THROW(analyse_fault(d.io, *data, *fault_spec, *results), IoError);
   }
 }
 
@@ -130,17 +130,17 @@ TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
 // voltage, no doubled generator sums).
 TEST(FaultDialogue, ASecondFaultKeepsNothingOfTheFirst) {
   auto data = testing::example_case();
-  auto spec = std::make_unique<FaultSpec>();
+  auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue twice("BARRA3\n0\n0\n4\nBARRA2\n0.01\n0\n1\n");
-  analyse_fault(twice.io, *data, *spec, *results);
-  analyse_fault(twice.io, *data, *spec, *results);
+  analyse_fault(twice.io, *data, *fault_spec, *results);
+  analyse_fault(twice.io, *data, *fault_spec, *results);
 
   auto fresh_spec = std::make_unique<FaultSpec>();
   auto fresh = std::make_unique<FaultResults>();
   Dialogue once("BARRA2\n0.01\n0\n1\n");
   analyse_fault(once.io, *data, *fresh_spec, *fresh);
-  EXPECT_EQ(std::memcmp(spec.get(), fresh_spec.get(), sizeof(FaultSpec)), 0);
+  EXPECT_EQ(std::memcmp(fault_spec.get(), fresh_spec.get(), sizeof(FaultSpec)), 0);
   EXPECT_EQ(std::memcmp(results.get(), fresh.get(), sizeof(FaultResults)), 0);
 }
 

@@ -105,9 +105,9 @@ Reference single_line_to_ground_at_barra3() {
 TEST(ExampleFault, EveryQuantityMatchesADoublePrecisionCalculation) {
   auto data = testing::example_case();
   auto results = std::make_unique<FaultResults>();
-  const FaultSpec spec{4, 3, 0.0f, 0.0f};
-  compute_fault_currents(*data, spec, *results);
-  compute_post_fault(*data, spec, *results);
+  const FaultSpec fault_spec{4, 3, 0.0f, 0.0f};
+  compute_fault_currents(*data, fault_spec, *results);
+  compute_post_fault(*data, fault_spec, *results);
   const FaultResults& got = *results;
   const Reference want = single_line_to_ground_at_barra3();
 

@@ -135,9 +135,9 @@ TEST(BusShifts, OneStepIsThirtyDegreesPerClockUnitWithPiAs3_1416) {
 std::unique_ptr<FaultResults> fault(const CaseData& data, int bus, int type, float r = 0.0f,
                                     float x = 0.0f) {
   auto results = std::make_unique<FaultResults>();
-  const FaultSpec spec{type, bus, r, x};
-  compute_fault_currents(data, spec, *results);
-  compute_post_fault(data, spec, *results);
+  const FaultSpec fault_spec{type, bus, r, x};
+  compute_fault_currents(data, fault_spec, *results);
+  compute_post_fault(data, fault_spec, *results);
   return results;
 }
 

@@ -20,7 +20,7 @@ using testing::TempDir;
 
 struct Workspace {
   CaseData data{};
-  FaultSpec spec{};
+  FaultSpec fault_spec{};
   FaultResults results{};
 };
 
@@ -41,7 +41,7 @@ std::vector<std::string> render(const Workspace& w) {
   {
     RecordIo io(keyboard, screen, false, dir.path().string());
     io.open_new(UNIT_REPORT, "PRUEBA.SAL");
-    write_fault_report(io, w.data, w.spec, w.results);
+    write_fault_report(io, w.data, w.fault_spec, w.results);
     io.close(UNIT_REPORT);
   }
   EXPECT_EQ(screen.str(), "") << "the report writes nothing to the screen";
@@ -103,10 +103,10 @@ void fill_all(FaultResults& r, Complex v) {
 TEST(FaultSummary, LinesOfTheSummary) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 2;
-  w->spec.fault_type = 3;
-  w->spec.fault_r = 0.05f;
-  w->spec.fault_x = 0.1f;
+  w->fault_spec.fault_bus = 2;
+  w->fault_spec.fault_type = 3;
+  w->fault_spec.fault_r = 0.05f;
+  w->fault_spec.fault_x = 0.1f;
   w->data.seq_matrix_1.at(2, 2) = {0.02f, -0.43f};  // the sign stays after " +j"
   w->data.seq_matrix_2.at(2, 2) = {0.0123f, 0.38f};
   w->data.seq_matrix_0.at(2, 2) = {150.0f, 0.56f};  // too wide for F6.3
@@ -170,8 +170,8 @@ class FaultTypeLine : public ::testing::TestWithParam<TypeCase> {};
 TEST_P(FaultTypeLine, NamesTheFaultThatWasComputed) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 1;
-  w->spec.fault_type = GetParam().fault_type;
+  w->fault_spec.fault_bus = 1;
+  w->fault_spec.fault_type = GetParam().fault_type;
   const std::vector<std::string> got = render(*w);
   ASSERT_GT(got.size(), 9u);
   EXPECT_EQ(got[9], std::string("       FALLA TIPO .................... : ") + GetParam().name);
@@ -193,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Types, FaultTypeLine,
 TEST(ResultTables, EachTableAndRowAppliesItsAngleRule) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 1;
-  w->spec.fault_type = 4;
+  w->fault_spec.fault_bus = 1;
+  w->fault_spec.fault_type = 4;
   fill_all(w->results, {0.0f, 0.00005f});
   w->results.neutral_current_to[2] = {0.0f, 0.0f};  // an exact zero under the cut-off rule
 
@@ -229,7 +229,7 @@ TEST(ResultTables, EachTableAndRowAppliesItsAngleRule) {
 TEST(ResultTables, TransformerRowFieldsTouch) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 1;
+  w->fault_spec.fault_bus = 1;
   w->results.ia_from[2] = {-150.0f, -0.0f};  // fills F7.3 and F7.2: 150.000 and -180.00
   w->results.ib_from[2] = {0.0f, -1000.0f};  // too wide for F7.3
   w->results.ia_to[2] = {-0.25f, -0.433f};   // -120 degrees
@@ -244,7 +244,7 @@ TEST(ResultTables, TransformerRowFieldsTouch) {
 TEST(ResultTables, GeneratorNeutralIsThreeTimesI0WithTheAngleNegated) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 1;
+  w->fault_spec.fault_bus = 1;
   w->results.i0_from[3] = {0.4330127f, 0.25f};  // 0.5 at 30 degrees
   const std::vector<std::vector<std::string>> tables = table_rows(render(*w));
   ASSERT_EQ(tables.size(), 8u);
@@ -259,8 +259,8 @@ TEST(ResultTables, GeneratorNeutralIsThreeTimesI0WithTheAngleNegated) {
 TEST(ResultTables, ZeroCountsKeepHeadingsRulesAndTrailer) {
   auto full = make_workspace();
   small_network(full->data);
-  full->spec.fault_bus = 1;
-  full->spec.fault_type = 2;
+  full->fault_spec.fault_bus = 1;
+  full->fault_spec.fault_type = 2;
   fill_all(full->results, {0.1f, -0.2f});
 
   auto empty = make_workspace();
@@ -308,7 +308,7 @@ TEST(ResultTables, EachTableListsItsOwnElements) {
     d.from_name[e].assign(std::string("DE") + digit);
     d.to_name[e].assign(std::string("A") + digit);
   }
-  w->spec.fault_bus = 1;
+  w->fault_spec.fault_bus = 1;
   const std::vector<std::vector<std::string>> tables = table_rows(render(*w));
   ASSERT_EQ(tables.size(), 8u);
 
@@ -341,7 +341,7 @@ TEST(ResultTables, EachTableListsItsOwnElements) {
 TEST(ResultTables, NonFiniteValuesPassThrough) {
   auto w = make_workspace();
   small_network(w->data);
-  w->spec.fault_bus = 1;
+  w->fault_spec.fault_bus = 1;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   w->results.bus_v1[1] = {nan, 0.0f};
   w->results.ia_to[1] = {nan, nan};

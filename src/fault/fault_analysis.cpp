@@ -75,8 +75,8 @@ int ask_fault_bus(RecordIo& io, const CaseData& data) {
 
 // The fault dialogue.  Only the bus is validated: the impedance and the type
 // are stored as read (a type outside 1 to 4 is computed as three-phase).
-void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& spec) {
-  spec.fault_bus = ask_fault_bus(io, data);
+void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec) {
+  fault_spec.fault_bus = ask_fault_bus(io, data);
 
   float resistance = 0.0f;
   float reactance = 0.0f;
@@ -84,22 +84,22 @@ void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& spec) {
   io.read(UNIT_KEYBOARD, kF5_0, {in(resistance)});
   io.write(UNIT_SCREEN, kReactancePrompt);
   io.read(UNIT_KEYBOARD, kF5_0, {in(reactance)});
-  spec.fault_r = resistance;
-  spec.fault_x = reactance;
+  fault_spec.fault_r = resistance;
+  fault_spec.fault_x = reactance;
 
   io.write(UNIT_SCREEN, kTypeQuestion);
   io.write(UNIT_SCREEN, kTypeMenu);
-  io.read(UNIT_KEYBOARD, kI1, {in(spec.fault_type)});
+  io.read(UNIT_KEYBOARD, kI1, {in(fault_spec.fault_type)});
   io.write(UNIT_SCREEN, kWorking);
 }
 
 }  // namespace
 
-void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& spec, FaultResults& results) {
+void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
   clear_sequence_results(data, results);
-  ask_fault(io, data, spec);
-  compute_fault_currents(data, spec, results);
-  compute_post_fault(data, spec, results);
+  ask_fault(io, data, fault_spec);
+  compute_fault_currents(data, fault_spec, results);
+  compute_post_fault(data, fault_spec, results);
 }
 
 }  // namespace kestro

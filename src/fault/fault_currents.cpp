@@ -7,16 +7,16 @@
 
 namespace kestro {
 
-void compute_fault_currents(const CaseData& data, const FaultSpec& spec, FaultResults& r) {
-  const int k = spec.fault_bus;
+void compute_fault_currents(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
+  const int k = fault_spec.fault_bus;
   const Wide e(data.prefault_voltage, 0.0L);
-  const Wide zf(spec.fault_r, spec.fault_x);
+  const Wide zf(fault_spec.fault_r, fault_spec.fault_x);
   const Wide z1 = data.seq_matrix_1.at(k, k);
   const Wide z2 = data.seq_matrix_2.at(k, k);
   const Wide z0 = data.seq_matrix_0.at(k, k);
   constexpr Complex zero{0.0f, 0.0f};
 
-  switch (spec.fault_type) {
+  switch (fault_spec.fault_type) {
     case 2:  // line-to-line: positive and negative networks in series through Zf
       r.fault_i1 = (e / (z1 + z2 + zf)).stored();
       r.fault_i2 = Complex{-r.fault_i1.re, -r.fault_i1.im};

@@ -57,9 +57,9 @@ void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& othe
 
 }  // namespace
 
-void compute_post_fault(const CaseData& data, const FaultSpec& spec, FaultResults& r) {
-  const int k = spec.fault_bus;
-  const int type = spec.fault_type;
+void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
+  const int k = fault_spec.fault_bus;
+  const int type = fault_spec.fault_type;
   const int buses = data.bus_count;
   const int lines = data.line_count;
   const int branches = data.line_count + data.transformer_count;

@@ -147,12 +147,12 @@ void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResu
   }
 }
 
-void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& spec,
+void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_spec,
                    const FaultResults& r) {
-  const int k = spec.fault_bus;
+  const int k = fault_spec.fault_bus;
   io.write(UNIT_REPORT, kResultsBanner);
   io.write(UNIT_REPORT, kFaultBus, {out(data.bus_name[k])});
-  io.write(UNIT_REPORT, kFaultType, {out(fault_type_name(spec.fault_type))});
+  io.write(UNIT_REPORT, kFaultType, {out(fault_type_name(fault_spec.fault_type))});
   io.write(UNIT_REPORT, kTheveninHeading);
   // The Thevenin impedance of each sequence network at the faulted bus is
   // the diagonal entry of its impedance matrix.
@@ -162,7 +162,7 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& spec,
   io.write(UNIT_REPORT, kTheveninPositive, {out(z1.re), out(z1.im)});
   io.write(UNIT_REPORT, kTheveninNegative, {out(z2.re), out(z2.im)});
   io.write(UNIT_REPORT, kTheveninZero, {out(z0.re), out(z0.im)});
-  io.write(UNIT_REPORT, kFaultImpedance, {out(spec.fault_r), out(spec.fault_x)});
+  io.write(UNIT_REPORT, kFaultImpedance, {out(fault_spec.fault_r), out(fault_spec.fault_x)});
 
   const PolarPair i0 = full_pair(r.fault_i0);
   const PolarPair i1 = full_pair(r.fault_i1);
@@ -308,7 +308,7 @@ std::string_view fault_type_name(std::int32_t fault_type) {
   }
 }
 
-void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& spec,
+void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fault_spec,
                         const FaultResults& results) {
   // Lines, transformers and generators follow each other in the element table.
   const int lines = data.line_count;
@@ -317,7 +317,7 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& spe
   const Range transformer_range = element_range(lines, transformers);
   const Range generator_range = element_range(lines + transformers, data.generator_count);
 
-  write_summary(io, data, spec, results);
+  write_summary(io, data, fault_spec, results);
   write_sequence_tables(io, data, results, line_range, transformer_range, generator_range);
   write_phase_tables(io, data, results, line_range, transformer_range, generator_range);
 }

@@ -22,7 +22,7 @@ std::string_view fault_type_name(std::int32_t fault_type);
 
 // Appends the whole report of one fault to UNIT_REPORT; reads the records
 // and changes none of them.
-void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& spec,
+void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fault_spec,
                         const FaultResults& results);
 
 }  // namespace kestro

@@ -86,7 +86,7 @@ void prepare_case(RecordIo& io, CaseData& data) {
   if (!list_network_matrices(io, data)) data.data_ok.assign("NO");
 }
 
-int main_program(RecordIo& io, CaseData& data, FaultSpec& spec, FaultResults& results) {
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
   prepare_case(io, data);
   io.close(UNIT_CASE);
   if (is_no(data.data_ok)) {
@@ -94,8 +94,8 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& spec, FaultResults& re
     io.write(UNIT_SCREEN, kInterrupted);
   } else {
     for (;;) {
-      analyse_fault(io, data, spec, results);
-      write_fault_report(io, data, spec, results);
+      analyse_fault(io, data, fault_spec, results);
+      write_fault_report(io, data, fault_spec, results);
       io.write(UNIT_SCREEN, kAnotherRun);
       Chars<1> answer{};
       io.read(UNIT_KEYBOARD, kA1, {in(answer)});
@@ -113,11 +113,11 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
   // The workspace is large (three 25 x 25 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
   auto data = std::make_unique<CaseData>();
-  auto spec = std::make_unique<FaultSpec>();
+  auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   RecordIo io(keyboard, screen, screen_utf8, directory);
   try {
-    return main_program(io, *data, *spec, *results);
+    return main_program(io, *data, *fault_spec, *results);
   } catch (const IoError& e) {
     io.close_all();
     errors << "kestro: " << e.what() << '\n';

@@ -15,7 +15,7 @@ namespace kestro {
 void prepare_case(RecordIo& io, CaseData& data);
 // The whole run on `io`; returns the exit status (0 after every orderly
 // end).  I/O errors propagate as IoError.
-int main_program(RecordIo& io, CaseData& data, FaultSpec& spec, FaultResults& results);
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results);
 
 // Runs the program with its own zero-filled workspace: the keyboard,
 // screen and error streams given, files in `directory` (the current one
