@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -681,7 +683,12 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
   if (row.setup == Setup::kReportOnFullDisk && !fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full on this system";
   }
-  TempDir dir;
+  TempDir temp;
+  // The program's directory: the temporary one, or for a read-only
+  // directory a folder in it (the runner keeps its own files beside it).
+  const bool read_only_dir = row.setup == Setup::kDirectoryReadOnly;
+  const fs::path dir = read_only_dir ? temp / "solo-lectura" : temp.path();
+  if (read_only_dir) fs::create_directory(dir);
   const std::string name = typed_name(row.answers);
   const fs::path case_path = dir / (name + ".CCC");
   const fs::path report_path = dir / (name + ".SAL");
@@ -709,14 +716,28 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
   if (row.setup == Setup::kReportReadOnly) {
     fs::permissions(report_path, fs::perms::owner_read | fs::perms::group_read);
   }
-  if (row.setup == Setup::kDirectoryReadOnly) {
+  if (read_only_dir) {
     fs::remove(report_path);
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   }
 
-  const RunResult run = run_binary(row.answers, dir.path());
-  if (row.setup == Setup::kDirectoryReadOnly) {
-    fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
+  // The built program, in the directory it is given ("cd" there first).
+  RunResult run;
+  if (read_only_dir) {
+    const fs::path answers = temp / "answers.in";
+    const fs::path screen = temp / "screen.out";
+    const fs::path errors = temp / "errors.out";
+    write_file(answers, row.answers);
+    const std::string cmd = "cd '" + dir.string() + "' && '" KESTRO_BINARY "' < '" +
+                            answers.string() + "' > '" + screen.string() + "' 2> '" +
+                            errors.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.screen = read_file(screen);
+    run.errors = read_file(errors);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+  } else {
+    run = run_binary(row.answers, dir);
   }
 
   // One of the two ends, nothing else.

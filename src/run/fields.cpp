@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,47 @@ void put_right(std::string& record, std::string_view text, int w) {
   }
   record.append(width - text.size(), ' ');
   record.append(text);
+}
+
+// Writes x rounded to d decimals into buf ("-12.3400"), exactly as the C
+// library's fixed-point conversion does, and returns the end; nullptr when
+// buf is too small.
+//
+// For the values of the program (floats, up to 9 decimals, |x| * 10^d below
+// 2^53) the digits come from one multiplication and one rounding: a float is
+// m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21, so
+// x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits and
+// the double product is exact.  Rounding it to an integer with ties to even
+// is then the correctly rounded decimal that printf produces.  Anything else
+// goes through std::to_chars.
+char* fixed_digits(char* buf, std::size_t size, double x, int d) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::uint64_t kIntPow10[] = {1ULL,         10ULL,        100ULL,
+                                                1000ULL,      10000ULL,     100000ULL,
+                                                1000000ULL,   10000000ULL,  100000000ULL,
+                                                1000000000ULL};
+  if (d >= 0 && d <= 9) {
+    const double scaled = x * kPow10[d];
+    if (std::fabs(scaled) < 9.0e15) {
+      const auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
+      const std::uint64_t whole = n / kIntPow10[d];
+      std::uint64_t frac = n % kIntPow10[d];
+      char* p = buf;
+      if (std::signbit(x)) *p++ = '-';
+      p = std::to_chars(p, buf + size, whole).ptr;
+      if (d > 0) {
+        *p++ = '.';
+        for (int i = d - 1; i >= 0; --i) {
+          p[i] = static_cast<char>('0' + frac % 10);
+          frac /= 10;
+        }
+        p += d;
+      }
+      return p;
+    }
+  }
+  const auto res = std::to_chars(buf, buf + size, x, std::chars_format::fixed, d);
+  return res.ec == std::errc() ? res.ptr : nullptr;
 }
 
 bool is_blank(char c) { return c == ' '; }
@@ -53,14 +95,12 @@ void put_f(std::string& record, float value, int w, int d) {
     put_right(record, name, w);
     return;
   }
-  // Largest float is below 4e38: 40 digits before the point, d after it.
   char buf[64 + 256];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, d);
-  if (res.ec != std::errc()) {
+  char* end = fixed_digits(buf, sizeof buf, x, d);
+  if (end == nullptr) {
     put_stars(record, w);
     return;
   }
-  char* end = res.ptr;
   if (d == 0) *end++ = '.';  // the point is always written
   std::string_view text(buf, static_cast<std::size_t>(end - buf));
   if (text.front() == '-') {
