@@ -153,12 +153,21 @@ void add_truncations(std::vector<Row>& rows) {
   // The case stage reads line by line, listing as it goes: a file that ends
   // early stops the run at the first READ past its end, the report holding
   // the sections written until then.
-  const Cut cut_after[] = {Cut::kBanner,        Cut::kBanner,        Cut::kBanner,
-                           Cut::kBanner,        Cut::kLinesHeading,  Cut::kLinesHeading,
-                           Cut::kTransformersHeading, Cut::kTransformersHeading,
-                           Cut::kGeneratorsHeading,   Cut::kGeneratorsHeading};
+  const Cut cut_after[] = {Cut::kBanner,
+                           Cut::kBanner,
+                           Cut::kBanner,
+                           Cut::kBanner,
+                           Cut::kLinesHeading,
+                           Cut::kLinesHeading,
+                           Cut::kTransformersHeading,
+                           Cut::kTransformersHeading,
+                           Cut::kGeneratorsHeading,
+                           Cut::kGeneratorsHeading};
   for (std::size_t n = 0; n < kExampleLines.size(); ++n) {
-    Row r{"truncated_after_line_" + std::to_string(n), join(kExampleLines, n), kGood, 1,
+    Row r{"truncated_after_line_" + std::to_string(n),
+          join(kExampleLines, n),
+          kGood,
+          1,
           n == 0 ? "CASO.CCC (unit 8): the input is empty"
                  : "CASO.CCC (unit 8): end of file after line " + std::to_string(n),
           cut_after[n]};
@@ -203,8 +212,12 @@ void add_bad_case_fields(std::vector<Row>& rows) {
       std::string text(f.width, ' ');
       const std::string_view t = x.text;
       text.replace(f.width - t.size(), t.size(), t);
-      Row r{std::string(f.name) + "_" + x.name, example_with(f.line, f.column, text), kGood, 1,
-            "CASO.CCC (unit 8) line " + std::to_string(f.line) + ": " + x.message, f.cut};
+      Row r{std::string(f.name) + "_" + x.name,
+            example_with(f.line, f.column, text),
+            kGood,
+            1,
+            "CASO.CCC (unit 8) line " + std::to_string(f.line) + ": " + x.message,
+            f.cut};
       r.reference_is_example = true;
       rows.push_back(r);
     }
@@ -279,13 +292,21 @@ void add_end_of_keyboard(std::vector<Row>& rows) {
        "end of input after line 10 (layout (A6))", Cut::kFirstFault, kGood},
   };
   for (const Prompt& p : prompts) {
-    Row r{std::string("end_of_keyboard_at_") + p.name, kExample, p.answers, 1,
-          "keyboard (unit 5): " + p.diagnostic, p.cut};
+    Row r{std::string("end_of_keyboard_at_") + p.name,
+          kExample,
+          p.answers,
+          1,
+          "keyboard (unit 5): " + p.diagnostic,
+          p.cut};
     r.reference_answers = p.reference_answers;
     rows.push_back(r);
   }
-  Row pause{"end_of_keyboard_at_missing_file_pause", "", "CASO\n", 1,
-            "keyboard (unit 5): end of input after line 1 (layout (A1))", Cut::kUntouched};
+  Row pause{"end_of_keyboard_at_missing_file_pause",
+            "",
+            "CASO\n",
+            1,
+            "keyboard (unit 5): end of input after line 1 (layout (A1))",
+            Cut::kUntouched};
   pause.setup = Setup::kNoCaseFile;
   rows.push_back(pause);
 }
@@ -294,11 +315,11 @@ void add_end_of_keyboard(std::vector<Row>& rows) {
 std::string network(int buses, const std::vector<std::string>& lines,
                     const std::vector<std::string>& transformers,
                     const std::vector<std::string>& generators) {
-  std::string text = "RED DE PRUEBA\nCASO CON DATOS RAROS\n    NB    NL    NT    NG    IH  V(PU)\n" +
-                     header(buses, static_cast<int>(lines.size()),
-                            static_cast<int>(transformers.size()),
-                            static_cast<int>(generators.size())) +
-                     "\nLINEAS\n";
+  std::string text =
+      "RED DE PRUEBA\nCASO CON DATOS RAROS\n    NB    NL    NT    NG    IH  V(PU)\n" +
+      header(buses, static_cast<int>(lines.size()), static_cast<int>(transformers.size()),
+             static_cast<int>(generators.size())) +
+      "\nLINEAS\n";
   for (const std::string& l : lines) text += l + "\n";
   text += "TRANSFORMADORES\n";
   for (const std::string& t : transformers) text += t + "\n";
@@ -327,7 +348,8 @@ void add_headers(std::vector<Row>& rows) {
        "EL NUMERO DE LINEAS (-1) NO PUEDE SER NEGATIVO"},
       {"negative_generator_count", header(3, 1, 1, -999),
        "EL NUMERO DE GENERADORES (-999) NO PUEDE SER NEGATIVO"},
-      {"buses_over_capacity", header(26, 1, 1, 1), "EL NUMERO DE BARRAS (26) SUPERA EL MAXIMO DE 25"},
+      {"buses_over_capacity", header(26, 1, 1, 1),
+       "EL NUMERO DE BARRAS (26) SUPERA EL MAXIMO DE 25"},
       {"elements_over_capacity", header(3, 49, 1, 1),
        "LINEAS + TRANSFORMADORES + GENERADORES (51) SUPERA EL MAXIMO DE 50 ELEMENTOS"},
       {"huge_counts", header(3, 999999, 999999, 999999),
@@ -362,12 +384,14 @@ void add_headers(std::vector<Row>& rows) {
        example_lines({{kLineRecord, "BARRA2NEUTRO             0.0600 0.4500 0.0200 0.1500"}}),
        "LA LINEA 1 (BARRA2-NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
       {"neutral_at_transformer_end",
-       example_lines({{kTransformerRecord,
-                       "NEUTROBARRA2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
+       example_lines(
+           {{kTransformerRecord,
+             "NEUTROBARRA2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
        "EL TRANSFORMADOR 1 (NEUTRO-BARRA2): NO PUEDE CONECTARSE A NEUTRO"},
       {"generator_at_neutral",
-       example_lines({{kGeneratorRecord,
-                       "NEUTRO       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}}),
+       example_lines(
+           {{kGeneratorRecord,
+             "NEUTRO       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}}),
        "EL GENERADOR 1 (NEUTRO): NO PUEDE CONECTARSE A NEUTRO"},
       {"zero_line_impedance",
        example_lines({{kLineRecord, "BARRA2BARRA3             0.0600 0.4500 0.0000 0.0000"}}),
@@ -376,23 +400,26 @@ void add_headers(std::vector<Row>& rows) {
        example_lines({{kLineRecord, "BARRA2BARRA3             0.0000 0.0000 0.0200 0.1500"}}),
        "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
       {"zero_transformer_impedance",
-       example_lines({{kTransformerRecord,
-                       "BARRA1BARRA2 D  YN  0.0000 0.0800 0.0000 0.0000 0.0000 0.0000 0.0000 0.0100"}}),
+       example_lines(
+           {{kTransformerRecord,
+             "BARRA1BARRA2 D  YN  0.0000 0.0800 0.0000 0.0000 0.0000 0.0000 0.0000 0.0100"}}),
        "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA DE SECUENCIA POSITIVA NULA"},
-      {"zero_generator_impedances",
-       example_lines({{kGeneratorRecord, "BARRA1       YN"}}),
+      {"zero_generator_impedances", example_lines({{kGeneratorRecord, "BARRA1       YN"}}),
        "EL GENERADOR 1 (BARRA1): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
       {"generator_without_positive_impedance",
-       example_lines({{kGeneratorRecord,
-                       "BARRA1       YN     0.0000 0.0500 0.0000 0.0000 0.0000 0.1500 0.0000 0.0200"}}),
+       example_lines(
+           {{kGeneratorRecord,
+             "BARRA1       YN     0.0000 0.0500 0.0000 0.0000 0.0000 0.1500 0.0000 0.0200"}}),
        "LA BARRA BARRA2 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA POSITIVA"},
       {"names_differing_by_case",
-       example_lines({{kTransformerRecord,
-                       "BARRA1barra2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
+       example_lines(
+           {{kTransformerRecord,
+             "BARRA1barra2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
        "EL CASO TIENE 4 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 3"},
       {"names_differing_by_leading_blank",
-       network(2, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
-                   "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
+       network(2,
+               {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
+                "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
                {}, {kGenerator1}),
        "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
   };
@@ -433,9 +460,10 @@ void add_networks(std::vector<Row>& rows) {
       // Names that differ only in letter case or by a leading blank are
       // different buses, and the dialogue matches them exactly.
       {"names_differing_only_by_case_and_blank",
-       network(4, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
-                   "BARRA1barr2              0.0600 0.4500 0.0200 0.1500",
-                   "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
+       network(4,
+               {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
+                "BARRA1barr2              0.0600 0.4500 0.0200 0.1500",
+                "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
                {}, {kGenerator1}),
        kAccept + "BARR2\n0\n0\n4\ns\nbarr2\n0\n0\n4\ns\n BARR2\n0\n0\n4\nn\n"},
       // Names that match no bus are asked for again, as often as typed.
@@ -443,7 +471,7 @@ void add_networks(std::vector<Row>& rows) {
        kAccept + "\nx\nNEUTRO\n\nbarra2\n\nBARRA2\n0\n0\n4\nn\n"},
   };
   for (const Odd& o : odd) {
-    Row r{o.name, o.case_text, o.answers, 0, "Observe los resultados en el archivo CASO.SAL",
+    Row r{o.name,     o.case_text, o.answers, 0, "Observe los resultados en el archivo CASO.SAL",
           Cut::kWhole};
     r.reference_answers = o.answers;
     rows.push_back(r);
@@ -462,14 +490,19 @@ void add_networks(std::vector<Row>& rows) {
     chain.push_back(bus(n) + bus(n + 1) + "             0.0600 0.4500 0.0200 0.1500");
   }
   for (int n = 1; n <= MAX_BUSES; ++n) {
-    machines.push_back(bus(n) + "       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200");
+    machines.push_back(bus(n) +
+                       "       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200");
   }
   const std::string full = network(
       MAX_BUSES, chain,
       {bus(MAX_BUSES) + bus(1) + " D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
       machines);
-  Row at_capacity{"tables_full", full, kAccept + "BUS13\n0\n0\n4\nn\n", 0,
-                  "Observe los resultados en el archivo CASO.SAL", Cut::kWhole};
+  Row at_capacity{"tables_full",
+                  full,
+                  kAccept + "BUS13\n0\n0\n4\nn\n",
+                  0,
+                  "Observe los resultados en el archivo CASO.SAL",
+                  Cut::kWhole};
   at_capacity.reference_answers = at_capacity.answers;
   rows.push_back(at_capacity);
 
@@ -479,14 +512,15 @@ void add_networks(std::vector<Row>& rows) {
   const std::string singular =
       network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
               {"BARRA1       D      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"});
-  Row pivot{"zero_pivot", singular, kGood, 0,
-            "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR", Cut::kWhole};
+  Row pivot{"zero_pivot", singular, kGood, 0, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
+            Cut::kWhole};
   // No answer stops a run between the listing and the network stage, so the
   // reference stops at the generators and the network stage is checked by
   // its last section.
   pivot.reference_answers = kRejectGenerators;
   pivot.gap = "M A T R I Z   I M P E D A N C I A   N O D A L   I N V E R S A";
-  pivot.then = data_error("LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR");
+  pivot.then =
+      data_error("LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR");
   rows.push_back(pivot);
 }
 
@@ -499,27 +533,52 @@ void add_line_ends(std::vector<Row>& rows) {
   rows.back().reference_is_example = true;
   std::string crlf_answers;
   for (char c : kGood) crlf_answers += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  rows.push_back(Row{"crlf_answers", kExample, crlf_answers, 0, "Observe los resultados",
-                     Cut::kWhole});
+  rows.push_back(
+      Row{"crlf_answers", kExample, crlf_answers, 0, "Observe los resultados", Cut::kWhole});
+
+  // Answers typed into a file whose last line has no line end: "n" fills
+  // the one column of its field and is read; the same file ending in the
+  // middle of the reactance field is the end of the input inside it.
+  const std::string unterminated = kGood.substr(0, kGood.size() - 1);
+  Row last_answer{"last_answer_without_line_end", kExample,   unterminated, 0,
+                  "Observe los resultados",       Cut::kWhole};
+  rows.push_back(last_answer);
+  Row short_answer{"answer_ending_inside_its_field",
+                   kExample,
+                   kAccept + "BARRA3\n0\n0.1",
+                   1,
+                   "keyboard (unit 5) line 8: end of input inside field 1 (F5.0)",
+                   Cut::kMatrices};
+  rows.push_back(short_answer);
 
   std::string no_end = kExample;
   no_end.pop_back();
-  rows.push_back(Row{"last_line_without_line_end_full", no_end, kGood, 0,
-                     "Observe los resultados", Cut::kWhole});
+  rows.push_back(Row{"last_line_without_line_end_full", no_end, kGood, 0, "Observe los resultados",
+                     Cut::kWhole});
   rows.back().reference_is_example = true;
-  Row longer{"last_line_without_line_end_longer", no_end + " 0.0000 COMENTARIO", kGood, 0,
-             "Observe los resultados", Cut::kWhole};
+  Row longer{"last_line_without_line_end_longer",
+             no_end + " 0.0000 COMENTARIO",
+             kGood,
+             0,
+             "Observe los resultados",
+             Cut::kWhole};
   longer.reference_is_example = true;
   rows.push_back(longer);
-  Row shorter{"last_line_without_line_end_shorter", no_end.substr(0, no_end.size() - 10), kGood,
+  Row shorter{"last_line_without_line_end_shorter",
+              no_end.substr(0, no_end.size() - 10),
+              kGood,
               1,
               "CASO.CCC (unit 8) line 10: end of file inside field 10 (F7.4): the last line has "
               "no line end",
               Cut::kGeneratorsHeading};
   shorter.reference_is_example = true;
   rows.push_back(shorter);
-  Row short_ended{"last_line_shorter_with_line_end", no_end.substr(0, no_end.size() - 10) + "\n",
-                  kGood, 0, "Observe los resultados", Cut::kWhole};
+  Row short_ended{"last_line_shorter_with_line_end",
+                  no_end.substr(0, no_end.size() - 10) + "\n",
+                  kGood,
+                  0,
+                  "Observe los resultados",
+                  Cut::kWhole};
   short_ended.reference_answers = kGood;
   rows.push_back(short_ended);
 }
@@ -528,45 +587,66 @@ void add_names(std::vector<Row>& rows) {
   const std::string name30(30, 'N');
   const std::string name31(31, 'N');
   const std::string name80(85, 'L');
-  Row thirty{"name_of_30", kExample, name30 + "\ns\ns\ns\ns\nBARRA3\n0\n0\n4\nn\n", 0,
-             "Observe los resultados en el archivo " + name30 + ".SAL", Cut::kWhole};
+  Row thirty{"name_of_30",
+             kExample,
+             name30 + "\ns\ns\ns\ns\nBARRA3\n0\n0\n4\nn\n",
+             0,
+             "Observe los resultados en el archivo " + name30 + ".SAL",
+             Cut::kWhole};
   thirty.reference_answers = thirty.answers;
   rows.push_back(thirty);
   rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 0,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
   rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 0,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
-  Row empty{"empty_name", "", "\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
-            Cut::kUntouched};
+  Row empty{"empty_name", "", "\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
   empty.setup = Setup::kNoCaseFile;
   rows.push_back(empty);
   Row missing{"missing_case_file", "", "CASO\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
               Cut::kUntouched};
   missing.setup = Setup::kNoCaseFile;
   rows.push_back(missing);
-  Row directory{"case_file_is_a_directory", "", "CASO\n\n", 0,
-                "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
+  Row directory{"case_file_is_a_directory",
+                "",
+                "CASO\n\n",
+                0,
+                "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+                Cut::kUntouched};
   directory.setup = Setup::kCaseIsDirectory;
   rows.push_back(directory);
 }
 
 void add_reports(std::vector<Row>& rows) {
-  Row dir{"report_is_a_directory", kExample, kGood, 1,
-          "cannot create the report file CASO.SAL (unit 9)", Cut::kUntouched};
+  Row dir{"report_is_a_directory",
+          kExample,
+          kGood,
+          1,
+          "cannot create the report file CASO.SAL (unit 9)",
+          Cut::kUntouched};
   dir.setup = Setup::kReportIsDirectory;
   rows.push_back(dir);
-  Row read_only{"report_read_only", kExample, kGood, 1,
+  Row read_only{"report_read_only",
+                kExample,
+                kGood,
+                1,
                 "cannot create the report file CASO.SAL (unit 9): Permission denied",
                 Cut::kUntouched};
   read_only.setup = Setup::kReportReadOnly;
   rows.push_back(read_only);
-  Row read_only_dir{"directory_read_only", kExample, kGood, 1,
+  Row read_only_dir{"directory_read_only",
+                    kExample,
+                    kGood,
+                    1,
                     "cannot create the report file CASO.SAL (unit 9): Permission denied",
                     Cut::kUntouched};
   read_only_dir.setup = Setup::kDirectoryReadOnly;
   rows.push_back(read_only_dir);
-  Row full{"report_on_a_full_disk", kExample, kGood, 1,
-           "cannot write CASO.SAL (unit 9): No space left on device", Cut::kUntouched};
+  Row full{"report_on_a_full_disk",
+           kExample,
+           kGood,
+           1,
+           "cannot write CASO.SAL (unit 9): No space left on device",
+           Cut::kUntouched};
   full.setup = Setup::kReportOnFullDisk;
   rows.push_back(full);
 }
@@ -745,7 +825,8 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
   if (row.status == 0) {
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.screen.find(row.message), std::string::npos) << run.screen;
-    const bool closed = run.screen.find(" Observe los resultados en el archivo ") != std::string::npos;
+    const bool closed =
+        run.screen.find(" Observe los resultados en el archivo ") != std::string::npos;
     const bool interrupted =
         run.screen.size() >= 44 &&
         run.screen.compare(run.screen.size() - 44, 44,
@@ -797,6 +878,34 @@ TEST(BadInputName, ZeroByteNamesNoFile) {
   EXPECT_EQ(read_file(dir / "CASO.CCC"), kExample);
   EXPECT_FALSE(fs::exists(dir / "CASO.CCC.SAL"));
 }
+
+#ifndef _WIN32
+// The bus question has no way out but a name that matches: a user who
+// cannot give one closes the terminal or interrupts the program.  A run
+// ended by a signal while it waits at a prompt keeps its report up to
+// there (the older report is gone from the moment the new one was opened).
+TEST(BadInputSignal, ARunEndedAtAPromptKeepsItsReport) {
+  TempDir dir;
+  write_file(dir / "CASO.CCC", kExample);
+  write_file(dir / "CASO.SAL", kOldReport);
+  // The answers come through a named pipe that stays open, so the program
+  // waits at the bus question until the signal comes.
+  const std::string script =
+      "cd '" + dir.path().string() +
+      "' && mkfifo in && { '" KESTRO_BINARY
+      "' < in > screen 2> err & pid=$!; exec 3> in; printf '" +
+      std::string("CASO\\ns\\ns\\ns\\ns\\n") +
+      "' >&3; i=0; while ! grep -q 'barra a fallar' screen; do i=$((i+1)); "
+      "[ $i -gt 600 ] && break; sleep 0.05; done; kill -HUP $pid; wait $pid; echo $? > status; "
+      "exec 3>&-; }";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_NE(read_file(dir / "status"), "0\n") << "the signal came too late";
+  const std::string& reference = reference_report(kExample, kGood);
+  EXPECT_TRUE(read_file(dir / "CASO.SAL") == reference.substr(0, cut_at(reference, Cut::kMatrices)))
+      << first_difference(read_file(dir / "CASO.SAL"),
+                          reference.substr(0, cut_at(reference, Cut::kMatrices)));
+}
+#endif
 
 std::string row_name(const ::testing::TestParamInfo<Row>& info) { return info.param.label; }
 

@@ -327,7 +327,7 @@ TEST_F(AgainstLibf2c, ProgramLayoutsWithEveryItemCount) {
     for (std::size_t n = 0; n <= all; ++n) writes.push_back({text, values_for(data_ops(layout, n), n)});
     if (again > 0) {
       for (const std::size_t n : {all + 1, all + again / 2, all + again, all + 2 * again}) {
-        if (n > detail::kMaxItems) continue;
+        if (n > 80) continue;  // a bound on the item lists of one WRITE here
         writes.push_back({text, values_for(data_ops(layout, n), n)});
       }
     }
@@ -630,7 +630,7 @@ TEST_F(AgainstLibf2c, ProgramReadLayoutsOverRandomLines) {
         // A numeric field: a text of the pool that fits, at the left, the
         // right or in between, the rest blanks; now and then digits only.
         std::string f = pool[rng() % pool.size()];
-        if (f.find_first_of("x\t") != std::string::npos && rng() % 4 != 0) f = "1";
+        if (f.find_first_of("x\t") != std::string::npos && rng() % 4 != 0) f.assign(1, '1');
         if (rng() % 3 == 0) {
           f.clear();
           for (std::size_t c = 0; c < w; ++c) f.push_back(static_cast<char>('0' + rng() % 10));

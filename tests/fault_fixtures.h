@@ -52,7 +52,7 @@ inline std::unique_ptr<CaseData> make_case(int buses, const std::vector<BranchRo
   data->yd_clock_index = clock_index;
   data->prefault_voltage = prefault;
   for (int n = 1; n <= buses; ++n) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "B%d", n);
     data->bus_name[n].assign(name);
   }

@@ -1,9 +1,7 @@
 // Helpers for the tests of the record layer: a RecordIo bound to string
-// streams, and WRITE, READ and internal WRITE with item lists whose length
-// is known only at run time (the layer takes its items as a braced list).
+// streams, and WRITE, READ and internal WRITE with item lists held in vectors.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <sstream>
 #include <stdexcept>
@@ -29,83 +27,19 @@ struct Console {
   }
 };
 
-namespace detail {
-
-inline constexpr std::size_t kMaxItems = 80;
-
-template <std::size_t... I>
-void write_expanded(RecordIo& io, int unit, const Layout& layout, const OutItem* items,
-                    std::index_sequence<I...>) {
-  io.write(unit, layout, {items[I]...});
-}
-template <std::size_t... I>
-void read_expanded(RecordIo& io, int unit, const Layout& layout, const InItem* items,
-                   std::index_sequence<I...>) {
-  io.read(unit, layout, {items[I]...});
-}
-template <std::size_t... I>
-void internal_expanded(RecordIo& io, char* buffer, std::size_t length, const Layout& layout,
-                       const OutItem* items, std::index_sequence<I...>) {
-  io.write_internal(buffer, length, layout, {items[I]...});
-}
-
-template <std::size_t N>
-void write_n(RecordIo& io, int unit, const Layout& layout, const OutItem* items) {
-  write_expanded(io, unit, layout, items, std::make_index_sequence<N>{});
-}
-template <std::size_t N>
-void read_n(RecordIo& io, int unit, const Layout& layout, const InItem* items) {
-  read_expanded(io, unit, layout, items, std::make_index_sequence<N>{});
-}
-template <std::size_t N>
-void internal_n(RecordIo& io, char* buffer, std::size_t length, const Layout& layout,
-                const OutItem* items) {
-  internal_expanded(io, buffer, length, layout, items, std::make_index_sequence<N>{});
-}
-
-using Writer = void (*)(RecordIo&, int, const Layout&, const OutItem*);
-using Reader = void (*)(RecordIo&, int, const Layout&, const InItem*);
-using Internal = void (*)(RecordIo&, char*, std::size_t, const Layout&, const OutItem*);
-
-template <std::size_t... N>
-constexpr std::array<Writer, sizeof...(N)> writers(std::index_sequence<N...>) {
-  return {&write_n<N>...};
-}
-template <std::size_t... N>
-constexpr std::array<Reader, sizeof...(N)> readers(std::index_sequence<N...>) {
-  return {&read_n<N>...};
-}
-template <std::size_t... N>
-constexpr std::array<Internal, sizeof...(N)> internals(std::index_sequence<N...>) {
-  return {&internal_n<N>...};
-}
-
-inline void check_count(std::size_t n) {
-  if (n > kMaxItems) throw std::length_error("too many items for the test helpers");
-}
-
-}  // namespace detail
-
 inline void write_items(RecordIo& io, int unit, const Layout& layout,
                         const std::vector<OutItem>& items) {
-  static constexpr auto table = detail::writers(std::make_index_sequence<detail::kMaxItems + 1>{});
-  detail::check_count(items.size());
-  table[items.size()](io, unit, layout, items.data());
+  io.write(unit, layout, OutItemSpan(items));
 }
 
 inline void read_items(RecordIo& io, int unit, const Layout& layout,
                        const std::vector<InItem>& items) {
-  static constexpr auto table = detail::readers(std::make_index_sequence<detail::kMaxItems + 1>{});
-  detail::check_count(items.size());
-  table[items.size()](io, unit, layout, items.data());
+  io.read(unit, layout, InItemSpan(items));
 }
 
 inline void write_internal_items(RecordIo& io, char* buffer, std::size_t length,
                                  const Layout& layout, const std::vector<OutItem>& items) {
-  static constexpr auto table =
-      detail::internals(std::make_index_sequence<detail::kMaxItems + 1>{});
-  detail::check_count(items.size());
-  table[items.size()](io, buffer, length, layout, items.data());
+  io.write_internal(buffer, length, layout, OutItemSpan(items));
 }
 
 // One value of a test: what out() would make of it, kept alive with its text.

@@ -17,6 +17,8 @@ struct Malformed {
   const char* complaint;  // part of the LayoutError message
 };
 
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.layout; }
+
 class MalformedLayout : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(MalformedLayout, IsRefusedWithThePositionOfTheFault) {
@@ -60,6 +62,8 @@ struct Equivalent {
   const char* written;
   const char* kinds;  // the items: I, A or F for each field
 };
+
+void PrintTo(const Equivalent& e, std::ostream* os) { *os << e.written; }
 
 class EquivalentLayout : public ::testing::TestWithParam<Equivalent> {};
 

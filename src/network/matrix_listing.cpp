@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <utility>
 
 #include "network/invert_matrix.h"
 #include "run/data_error.h"
@@ -50,37 +49,12 @@ Layout built_layout(RecordIo& io, const Layout& building, std::int32_t n) {
   return Layout(buffer.view());
 }
 
-// A record of the body holds one item per bus (and the row number), a count
-// known only at run time, while a WRITE takes its items as a braced list.
-// One writer per item count, each expanding the items into that list,
-// bridges the two.
+// A record of the body holds one item per bus (and the row number).
 constexpr std::size_t kMaxItems = MAX_BUSES + 1;
-using ItemWriter = void (*)(RecordIo&, const Layout&, const OutItem*);
 
-template <std::size_t... I>
-void write_expanded(RecordIo& io, const Layout& layout, const OutItem* items,
-                    std::index_sequence<I...>) {
-  io.write(UNIT_REPORT, layout, {items[I]...});
-}
-
-template <std::size_t N>
-void write_n_items(RecordIo& io, const Layout& layout, const OutItem* items) {
-  write_expanded(io, layout, items, std::make_index_sequence<N>{});
-}
-
-template <std::size_t... N>
-constexpr std::array<ItemWriter, sizeof...(N)> item_writers(std::index_sequence<N...>) {
-  return {&write_n_items<N>...};
-}
-
-constexpr std::array<ItemWriter, kMaxItems + 1> kItemWriters =
-    item_writers(std::make_index_sequence<kMaxItems + 1>{});
-
-// One report record of `count` items with `layout`.
 void write_items(RecordIo& io, const Layout& layout, const OutItem* items, std::size_t count) {
-  kItemWriters[count <= kMaxItems ? count : kMaxItems](io, layout, items);
+  io.write(UNIT_REPORT, layout, OutItemSpan(items, count));
 }
-
 
 // The body of a section: names, numbers, then every row of the matrix.
 void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseData& data,

@@ -72,6 +72,14 @@ struct RecordIo::OutputUnit {
     buffer.clear();
     if (!ok) fail_write();
   }
+  // Hands everything written so far to the operating system, so that the
+  // file keeps it whatever becomes of the process afterwards.
+  void hand_over() {
+    flush();
+    if (file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) != 0) fail_write();
+  }
   [[noreturn]] void fail_write() const {
     std::string msg = "cannot write ";
     msg += name;
@@ -317,13 +325,13 @@ void RecordIo::write_list(int unit, std::string_view text) {
 }
 
 void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& layout,
-                              OutItems items) {
+                              OutItemSpan items) {
   // The records go to a scratch unit; only one record fits a buffer.
   OutputUnit scratch;
   scratch.number = 0;
   scratch.name = "an internal buffer";
   scratch.open = true;
-  run_write(scratch, layout, OutItemSpan(items.begin(), items.size()));
+  run_write(scratch, layout, items);
   std::string_view text = scratch.buffer;
   // The line end of the one record; a "$" leaves none to take off.
   if (text.size() >= kLineEnd.size() && text.substr(text.size() - kLineEnd.size()) == kLineEnd) {
@@ -346,7 +354,14 @@ void RecordIo::flush_screen() { screen_unit_->flush(); }
 // READ
 
 bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
-  if (&src == keyboard_unit_) flush_screen();
+  if (&src == keyboard_unit_) {
+    flush_screen();
+    // While the program waits for the user, the report holds everything
+    // written to it so far: a run ended at a prompt by an interrupt, a
+    // closed terminal or a kill signal (the only way out of the bus
+    // question) keeps its report up to there instead of an empty file.
+    if (report_unit_->open) report_unit_->hand_over();
+  }
   if (src.fetch()) return true;
   std::string msg = src.where();
   if (src.line_number == 0) {
@@ -359,13 +374,14 @@ bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
   throw IoError(msg);
 }
 
-void RecordIo::read(int unit, const Layout& layout, InItems items) {
+void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
   InputUnit& src = input(unit);
   next_line(src, layout);
 
   const std::vector<LayoutOp>& ops = layout.ops();
-  const InItem* item = items.begin();
-  const InItem* const last = items.end();
+  const InItem* const first = items.data();
+  const InItem* item = first;
+  const InItem* const last = first + items.size();
   std::size_t pos = 0;
   std::size_t field_number = 0;
   std::size_t i = 0;
@@ -402,7 +418,7 @@ void RecordIo::read(int unit, const Layout& layout, InItems items) {
     }
     if (item == last) break;
     ++field_number;
-    const std::size_t index = static_cast<std::size_t>(item - items.begin());
+    const std::size_t index = static_cast<std::size_t>(item - first);
     const std::size_t w =
         op.kind == OpKind::kA && op.arg1 == 0 ? item->text_length : std::size_t{op.arg1};
     // A record without a line end that stops inside a field is the end of

@@ -79,6 +79,7 @@ using OutItems = std::initializer_list<OutItem>;
 // Items whose number is known only at run time (a matrix row, say).
 using OutItemSpan = std::span<const OutItem>;
 using InItems = std::initializer_list<InItem>;
+using InItemSpan = std::span<const InItem>;
 
 class RecordIo {
  public:
@@ -99,7 +100,10 @@ class RecordIo {
   void write(int unit, const Layout& layout, OutItemSpan items);
   // Formatted READ of one record (more if the layout asks) from `unit`
   // (UNIT_KEYBOARD or UNIT_CASE).
-  void read(int unit, const Layout& layout, InItems items);
+  void read(int unit, const Layout& layout, InItems items) {
+    read(unit, layout, InItemSpan(items.begin(), items.size()));
+  }
+  void read(int unit, const Layout& layout, InItemSpan items);
   // List-directed WRITE: an empty record, or one blank followed by `text`.
   void write_list(int unit);
   void write_list(int unit, std::string_view text);
@@ -109,7 +113,10 @@ class RecordIo {
   void write_internal(Chars<N>& buffer, const Layout& layout, OutItems items) {
     write_internal(buffer.bytes, N, layout, items);
   }
-  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItems items);
+  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItems items) {
+    write_internal(buffer, length, layout, OutItemSpan(items.begin(), items.size()));
+  }
+  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItemSpan items);
 
   // OPEN with status OLD, for reading: false if the file does not exist or
   // cannot be opened as a file (a directory, say).
