@@ -116,8 +116,8 @@ void read_with_program_layouts(const std::string& text) {
         single.read(UNIT_KEYBOARD, *layout, {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
       } else if (layout == &kTransformer) {
         single.read(UNIT_KEYBOARD, *layout,
-                    {in(a), in(b), in(c1), in(c2), in(v[0]), in(v[1]), in(v[2]), in(v[3]),
-                     in(v[4]), in(v[5]), in(v[6]), in(v[7])});
+                    {in(a), in(b), in(c1), in(c2), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
+                     in(v[5]), in(v[6]), in(v[7])});
       } else if (layout == &kGenerator) {
         single.read(UNIT_KEYBOARD, *layout,
                     {in(a), in(b), in(c1), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),

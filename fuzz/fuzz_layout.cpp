@@ -20,7 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "item_lists.h"
 #include "run/layout.h"
 #include "run/record_io.h"
 
@@ -41,16 +40,19 @@ struct Cursor {
   }
 };
 
+// Items per input: enough for every layout of the program (26 at most).
+constexpr std::size_t kMaxItems = 32;
+
 struct Items {
   std::vector<OutItem> out;
   std::vector<InItem> in;
-  std::int32_t ints[fuzz::kMaxItems];
-  float reals[fuzz::kMaxItems];
-  char texts[fuzz::kMaxItems][80];
+  std::int32_t ints[kMaxItems];
+  float reals[kMaxItems];
+  char texts[kMaxItems][80];
 };
 
 void decode(Cursor c, Items& items) {
-  while (!c.done() && items.out.size() < fuzz::kMaxItems) {
+  while (!c.done() && items.out.size() < kMaxItems) {
     const std::size_t n = items.out.size();
     switch (c.byte() % 3) {
       case 0: {
@@ -126,22 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto items = std::make_unique<Items>();
   const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
   decode({begin, begin + rest.size()}, *items);
-  const std::size_t count = items->out.size();
 
   std::istringstream keyboard{std::string(rest)};
   std::ostringstream screen;
   RecordIo io(keyboard, screen);
   try {
-    fuzz::kWrite[count](io, UNIT_SCREEN, *layout, items->out.data());
+    io.write(UNIT_SCREEN, *layout, OutItemSpan(items->out));
   } catch (const LayoutError&) {
   }
   try {
     char buffer[256];
-    fuzz::kInternal[count](io, buffer, sizeof buffer, *layout, items->out.data());
+    io.write_internal(buffer, sizeof buffer, *layout, OutItemSpan(items->out));
   } catch (const LayoutError&) {
   }
   try {
-    fuzz::kRead[count](io, UNIT_KEYBOARD, *layout, items->in.data());
+    io.read(UNIT_KEYBOARD, *layout, InItemSpan(items->in));
   } catch (const LayoutError&) {
   } catch (const IoError&) {
   }

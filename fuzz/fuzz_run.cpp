@@ -6,17 +6,18 @@
 // answer is the case name: the case file is placed in a fresh directory
 // under the name the program will look for (a '/' or '\' typed in the name
 // becomes '_' so that no run reaches outside its directory); an empty case
-// part leaves the file missing.  A report of the same name, longer than any
-// run writes and made of a byte that neither part holds, is there before
-// the run.  The answer stream is capped, so every run must end by the end
-// of the keyboard input; a run that keeps going without reading is a hang
-// that the -timeout option reports.
+// part leaves the file missing.  An older report of the same name, 64 KiB
+// of a byte that neither part holds, is there before the run.  Inputs of
+// odd length show the screen in UTF-8.  The answer stream is capped, so
+// every run must end by the end of the keyboard input; a run that keeps
+// going without reading is a hang that the -timeout option reports.
 //
 // After the run:
 //   - the status is 0 with nothing on standard error, or 1 with one
 //     diagnostic line "kestro: ...";
 //   - an orderly end leaves the closing message or the interrupted-run
-//     message as the last screen line;
+//     message as the last screen line, and after the closing message the
+//     report ends with the trailer of the last fault;
 //   - a report that the run created begins with the banner and holds no
 //     byte of the older report.
 #include <cstddef>
@@ -89,9 +90,12 @@ fs::path fresh_directory() {
   }
 }
 
-constexpr std::string_view kBannerStart = "\n\n\n\n\n\n                               PROGRAMA  \"KESTRO\"\n";
+constexpr std::string_view kBannerStart =
+    "\n\n\n\n\n\n                               PROGRAMA  \"KESTRO\"\n";
 constexpr std::string_view kInterrupted = "Corrida interrumpida por error en los datos\n";
 constexpr std::string_view kClosing = " Observe los resultados en el archivo ";
+constexpr std::string_view kTrailer =
+    "FIN DEL CASO\n                               ----------------\n";
 
 }  // namespace
 
@@ -123,8 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream keyboard(answers);
   std::ostringstream screen;
   std::ostringstream errors;
-  const int status =
-      kestro::run_kestro(keyboard, screen, errors, (size & 1) != 0, dir.string());
+  const int status = kestro::run_kestro(keyboard, screen, errors, (size & 1) != 0, dir.string());
   const std::string shown = screen.str();
   const std::string diagnostic = errors.str();
 
@@ -134,9 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         shown.size() >= kInterrupted.size() &&
         shown.compare(shown.size() - kInterrupted.size(), kInterrupted.size(), kInterrupted) == 0;
     const std::size_t last_line = shown.rfind('\n', shown.size() >= 2 ? shown.size() - 2 : 0);
-    const bool closed = shown.find(kClosing, last_line == std::string::npos ? 0 : last_line) !=
-                        std::string::npos;
+    const bool closed =
+        shown.find(kClosing, last_line == std::string::npos ? 0 : last_line) != std::string::npos;
     if (!interrupted && !closed) fail("orderly end without its closing message");
+    // The closing message follows the results of the last fault, so the
+    // report then ends with the trailer of that fault.
+    if (closed && plain_name) {
+      const std::string report = read_file(dir / (name + ".SAL"));
+      if (report.size() < kTrailer.size() ||
+          report.compare(report.size() - kTrailer.size(), kTrailer.size(), kTrailer) != 0) {
+        fail("closing message without a complete report");
+      }
+    }
   } else if (status == 1) {
     if (diagnostic.rfind("kestro: ", 0) != 0 || diagnostic.back() != '\n' ||
         diagnostic.find('\n') != diagnostic.size() - 1) {
