@@ -29,17 +29,8 @@ buses="GEN1 AT1 MT6 NODO1 NODO2 NODO3 NODO4 MT7 NODO5 NODO6 NODO7 NODO8 AT2 AT3 
 } > "$work/answers"
 printf 'NOEXISTE\n\n' > "$work/missing"
 
-now() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# One timing of a command line, in microseconds.
-time_us() {
-  local t0 t1
-  t0=$(now)
-  ( cd "$work" && eval "$1" ) > /dev/null 2>&1
-  t1=$(now)
-  echo $(( (t1 - t0) / 1000 ))
-}
 
 cd "$work"
 "$kestro" < answers > /dev/null
@@ -48,9 +39,12 @@ cp RED25.SAL report.copy
 
 full=(); start=(); copy=(); rss=()
 for _ in $(seq "$runs"); do
-  full+=("$(time_us "'$kestro' < answers")")
-  start+=("$(time_us "'$kestro' < missing")")
-  copy+=("$(time_us "cat report.copy > /dev/null")")
+  t0=${EPOCHREALTIME/[.,]/}; "$kestro" < answers > /dev/null; t1=${EPOCHREALTIME/[.,]/}
+  full+=($((t1 - t0)))
+  t0=${EPOCHREALTIME/[.,]/}; "$kestro" < missing > /dev/null; t1=${EPOCHREALTIME/[.,]/}
+  start+=($((t1 - t0)))
+  t0=${EPOCHREALTIME/[.,]/}; cat report.copy > /dev/null; t1=${EPOCHREALTIME/[.,]/}
+  copy+=($((t1 - t0)))
   rss+=("$(/usr/bin/time -f %M "$kestro" < answers 2>&1 >/dev/null | tail -n 1)")
 done
 m_full=$(printf '%s\n' "${full[@]}" | median)

@@ -1,11 +1,18 @@
 #include "record_io.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <istream>
 #include <ostream>
 #include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "code_page.h"
 #include "fields.h"
@@ -56,6 +63,8 @@ struct RecordIo::OutputUnit {
   std::ostream* stream = nullptr;  // screen
   std::string buffer;
   bool open = false;
+  std::uint64_t written = 0;  // bytes handed to the file by this run
+  bool cut_pending = false;   // an older file is being written over from its first byte
 
   void flush() {
     // An internal WRITE has nowhere to send its record; it stays here.
@@ -63,7 +72,9 @@ struct RecordIo::OutputUnit {
     bool ok = true;
     errno = 0;
     if (file != nullptr) {
-      ok = std::fwrite(buffer.data(), 1, buffer.size(), file) == buffer.size();
+      const std::size_t n = std::fwrite(buffer.data(), 1, buffer.size(), file);
+      written += n;
+      ok = n == buffer.size();
     } else if (stream != nullptr) {
       stream->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       stream->flush();
@@ -79,6 +90,22 @@ struct RecordIo::OutputUnit {
     if (file == nullptr) return;
     errno = 0;
     if (std::fflush(file) != 0) fail_write();
+    cut();
+  }
+  // Cuts the file at the end of what this run wrote, so that nothing of an
+  // older, longer report stays after it.  Once done, the file only grows.
+  void cut() {
+    if (!cut_pending || file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) != 0 || !resize(file, written)) fail_write();
+    cut_pending = false;
+  }
+  static bool resize(std::FILE* f, std::uint64_t size) {
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0;
+#else
+    return ::ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+#endif
   }
   [[noreturn]] void fail_write() const {
     std::string msg = "cannot write ";
@@ -508,8 +535,18 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   close(unit);
   OutputUnit& u = *report_unit_;
   const std::string name(file_name);
+  // An existing report is written over from its first byte and cut at the
+  // end of this run's text (at the first prompt, and again at CLOSE); it is
+  // not emptied first, because a file system may then force the whole new
+  // text out to the disk at CLOSE, to protect a truncated file.
+  const std::string path = path_of(file_name);
   errno = 0;
-  std::FILE* f = name.empty() ? nullptr : std::fopen(path_of(file_name).c_str(), "wb");
+  std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+  const bool existing = f != nullptr;
+  if (f == nullptr && errno == ENOENT) {
+    errno = 0;
+    f = std::fopen(path.c_str(), "wb");
+  }
   if (f == nullptr) {
     std::string msg = "cannot create the report file " + name + " (unit 9)";
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
@@ -518,6 +555,8 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   u.file = f;
   u.name = name;
   u.open = true;
+  u.written = 0;
+  u.cut_pending = existing;
   u.buffer.reserve(kFlushSize);
 }
 
@@ -536,7 +575,11 @@ void RecordIo::close(int unit) {
     std::FILE* f = u.file;
     try {
       u.flush();
+      u.cut();
     } catch (...) {
+      // Whatever could not be written, no byte of an older report is kept.
+      std::fflush(f);
+      if (u.cut_pending) OutputUnit::resize(f, u.written);
       std::fclose(f);
       u.file = nullptr;
       throw;
