@@ -373,6 +373,24 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "  \xA3\xA2"}));
 }
 
+// While the program waits at a prompt (where a user may end it by force),
+// the file on disk already holds exactly this run's text.
+TEST(Units, AtThePromptTheReportHoldsOnlyThisRunsText) {
+  TempDir dir;
+  write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
+  std::istringstream keyboard("s\n");
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen, false, dir.path().string());
+  io.open_new(UNIT_REPORT, "R.SAL");
+  io.write(UNIT_REPORT, Layout("('new')"));
+  Chars<1> answer{};
+  io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
+  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new"}));
+  io.write(UNIT_REPORT, Layout("('more')"));
+  io.close(UNIT_REPORT);
+  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "more"}));
+}
+
 TEST(Units, TheReportKeepsCodePage850WhileAUtf8ScreenIsConverted) {
   TempDir dir;
   std::istringstream keyboard;
