@@ -2,7 +2,8 @@
 # Whole-process figures for a scripted run of 100 faults (every bus of the
 # full-capacity example, all four fault types) through build/kestro:
 # wall time and peak memory (median of RUNS runs), beside the time of copying
-# the same report's bytes and of the process start alone (a missing case).
+# the same report's bytes (cat) and of the process start alone (the name of a
+# missing case).
 #
 #   benchmarks/whole_run.sh [RUNS]        (default 11; run from anywhere)
 set -euo pipefail
@@ -37,14 +38,28 @@ cd "$work"
 report_bytes=$(stat -c %s RED25.SAL)
 cp RED25.SAL report.copy
 
+# Each command is timed in a block of its own, after two warm-up runs, as a
+# benchmark of whole commands does: every run then meets the same warm
+# caches instead of those that the command before it left.
+time_runs() {  # time_runs NAME COMMAND...: microseconds of each run into array NAME
+  local -n into=$1
+  shift
+  local t0 t1 i
+  into=()
+  for i in 1 2; do "$@" > /dev/null; done
+  for i in $(seq "$runs"); do
+    t0=${EPOCHREALTIME/[.,]/}
+    "$@" > /dev/null
+    t1=${EPOCHREALTIME/[.,]/}
+    into+=($((t1 - t0)))
+  done
+}
+run_kestro() { "$kestro" < "$1"; }
 full=(); start=(); copy=(); rss=()
+time_runs full run_kestro answers
+time_runs start run_kestro missing
+time_runs copy cat report.copy
 for _ in $(seq "$runs"); do
-  t0=${EPOCHREALTIME/[.,]/}; "$kestro" < answers > /dev/null; t1=${EPOCHREALTIME/[.,]/}
-  full+=($((t1 - t0)))
-  t0=${EPOCHREALTIME/[.,]/}; "$kestro" < missing > /dev/null; t1=${EPOCHREALTIME/[.,]/}
-  start+=($((t1 - t0)))
-  t0=${EPOCHREALTIME/[.,]/}; cat report.copy > /dev/null; t1=${EPOCHREALTIME/[.,]/}
-  copy+=($((t1 - t0)))
   rss+=("$(/usr/bin/time -f %M "$kestro" < answers 2>&1 >/dev/null | tail -n 1)")
 done
 m_full=$(printf '%s\n' "${full[@]}" | median)

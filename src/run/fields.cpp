@@ -10,57 +10,76 @@ namespace kestro {
 
 namespace {
 
-void put_stars(std::string& record, int w) { record.append(static_cast<std::size_t>(w), '*'); }
-
-void put_right(std::string& record, std::string_view text, int w) {
-  const auto width = static_cast<std::size_t>(w);
-  if (text.size() > width) {
-    put_stars(record, w);
+// `text` right-justified in the w columns at `out`, or w asterisks when it
+// does not fit.
+void fill_right(char* out, std::string_view text, std::size_t w) {
+  if (text.size() > w) {
+    std::memset(out, '*', w);
     return;
   }
-  record.append(width - text.size(), ' ');
-  record.append(text);
+  std::memset(out, ' ', w - text.size());
+  std::memcpy(out + (w - text.size()), text.data(), text.size());
 }
 
-// Writes x rounded to d decimals into buf ("-12.3400"), exactly as the C
-// library's fixed-point conversion does, and returns the end; nullptr when
-// buf is too small.
+// Makes room for a field of w columns at the end of `record`.
+char* grow(std::string& record, int w) {
+  const std::size_t at = record.size();
+  record.resize(at + static_cast<std::size_t>(w));
+  return record.data() + at;
+}
+
+// The digits of x rounded to d decimals ("-12.3400", "5." when d is 0),
+// written backwards so that they end just before `end`; returns where they
+// start, or nullptr when x is outside the range this handles.  There is no
+// minus sign when every printed digit is zero.
 //
 // For the values of the program (floats, up to 9 decimals, |x| * 10^d below
 // 2^53) the digits come from one multiplication and one rounding: a float is
 // m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21, so
 // x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits and
 // the double product is exact.  Rounding it to an integer with ties to even
-// is then the correctly rounded decimal that printf produces.  Anything else
-// goes through std::to_chars.
-char* fixed_digits(char* buf, std::size_t size, double x, int d) {
+// is then the correctly rounded decimal that the C library's fixed-point
+// conversion produces.
+char* exact_fixed_digits(char* end, double x, int d) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::uint64_t kIntPow10[] = {1ULL,         10ULL,        100ULL,
-                                                1000ULL,      10000ULL,     100000ULL,
-                                                1000000ULL,   10000000ULL,  100000000ULL,
-                                                1000000000ULL};
-  if (d >= 0 && d <= 9) {
-    const double scaled = x * kPow10[d];
-    if (std::fabs(scaled) < 9.0e15) {
-      const auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
-      const std::uint64_t whole = n / kIntPow10[d];
-      std::uint64_t frac = n % kIntPow10[d];
-      char* p = buf;
-      if (std::signbit(x)) *p++ = '-';
-      p = std::to_chars(p, buf + size, whole).ptr;
-      if (d > 0) {
-        *p++ = '.';
-        for (int i = d - 1; i >= 0; --i) {
-          p[i] = static_cast<char>('0' + frac % 10);
-          frac /= 10;
-        }
-        p += d;
-      }
-      return p;
+  if (d < 0 || d > 9) return nullptr;
+  const double scaled = x * kPow10[d];
+  if (!(std::fabs(scaled) < 9.0e15)) return nullptr;
+  auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
+  const bool negative = std::signbit(x) && n != 0;
+  char* p = end;
+  if (d == 0) *--p = '.';  // the point is always written
+  for (int i = 0; i < d; ++i) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (d > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) *--p = '-';
+  return p;
+}
+
+// The same for any finite value and number of decimals, through the C++
+// library's conversion; returns the length written at `buf`, 0 when it does
+// not fit.
+std::size_t general_fixed_digits(char* buf, std::size_t size, double x, int d) {
+  const auto res = std::to_chars(buf, buf + size - 1, x, std::chars_format::fixed, d);
+  if (res.ec != std::errc()) return 0;
+  char* end = res.ptr;
+  if (d == 0) *end++ = '.';
+  std::size_t n = static_cast<std::size_t>(end - buf);
+  if (buf[0] == '-') {
+    bool all_zero = true;
+    for (std::size_t i = 1; i < n; ++i) all_zero = all_zero && (buf[i] == '0' || buf[i] == '.');
+    if (all_zero) {
+      std::memmove(buf, buf + 1, n - 1);
+      --n;
     }
   }
-  const auto res = std::to_chars(buf, buf + size, x, std::chars_format::fixed, d);
-  return res.ec == std::errc() ? res.ptr : nullptr;
+  return n;
 }
 
 bool is_blank(char c) { return c == ' '; }
@@ -68,23 +87,29 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void put_a(std::string& record, std::string_view text, int w) {
+void format_a(char* out, std::string_view text, int w) {
   const auto width = static_cast<std::size_t>(w);
   if (text.size() >= width) {
-    record.append(text.substr(0, width));
+    std::memcpy(out, text.data(), width);
   } else {
-    record.append(width - text.size(), ' ');
-    record.append(text);
+    std::memset(out, ' ', width - text.size());
+    std::memcpy(out + (width - text.size()), text.data(), text.size());
   }
 }
 
-void put_i(std::string& record, std::int32_t value, int w) {
+void format_i(char* out, std::int32_t value, int w) {
   char buf[16];
   const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  put_right(record, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), w);
+  fill_right(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)),
+             static_cast<std::size_t>(w));
 }
 
-void put_f(std::string& record, float value, int w, int d) {
+void put_a(std::string& record, std::string_view text, int w) { format_a(grow(record, w), text, w); }
+void put_i(std::string& record, std::int32_t value, int w) { format_i(grow(record, w), value, w); }
+void put_f(std::string& record, float value, int w, int d) { format_f(grow(record, w), value, w, d); }
+
+void format_f(char* out, float value, int w, int d) {
+  const auto width = static_cast<std::size_t>(w);
   const double x = value;
   if (!std::isfinite(x)) {
     // Not a number, or beyond every number: written as the C library names
@@ -92,39 +117,33 @@ void put_f(std::string& record, float value, int w, int d) {
     const bool negative = std::signbit(x);
     const std::string_view name = std::isnan(x) ? (negative ? "-nan" : "nan")
                                                 : (negative ? "-inf" : "inf");
-    put_right(record, name, w);
+    fill_right(out, name, width);
     return;
   }
+  // Largest float is below 4e38: 40 digits before the point, d after it.
   char buf[64 + 256];
-  char* end = fixed_digits(buf, sizeof buf, x, d);
-  if (end == nullptr) {
-    put_stars(record, w);
-    return;
-  }
-  if (d == 0) *end++ = '.';  // the point is always written
-  std::string_view text(buf, static_cast<std::size_t>(end - buf));
-  if (text.front() == '-') {
-    bool all_zero = true;
-    for (char c : text) {
-      if (is_digit(c) && c != '0') {
-        all_zero = false;
-        break;
-      }
+  std::string_view text;
+  if (const char* start = exact_fixed_digits(buf + sizeof buf, x, d)) {
+    text = std::string_view(start, static_cast<std::size_t>(buf + sizeof buf - start));
+  } else {
+    const std::size_t n = general_fixed_digits(buf, sizeof buf, x, d);
+    if (n == 0) {
+      std::memset(out, '*', width);
+      return;
     }
-    if (all_zero) text.remove_prefix(1);
+    text = std::string_view(buf, n);
   }
-  const auto width = static_cast<std::size_t>(w);
   if (text.size() == width + 1 && d > 0) {
     // One column too many: drop the zero before the point, if there is one
     // (with no decimals that zero is the only digit, and stays).
     const std::size_t zero_at = text.front() == '-' ? 1 : 0;
     if (text.size() > zero_at + 1 && text[zero_at] == '0' && text[zero_at + 1] == '.') {
-      if (zero_at == 1) record.push_back('-');
-      record.append(text.substr(zero_at + 1));
+      if (zero_at == 1) *out++ = '-';
+      std::memcpy(out, text.data() + zero_at + 1, text.size() - zero_at - 1);
       return;
     }
   }
-  put_right(record, text, w);
+  fill_right(out, text, width);
 }
 
 bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {

@@ -1,5 +1,5 @@
-// Conversion of single fields: the writers append the text of an A, I or F
-// field to a record; the readers convert the columns of an I or F field.
+// Conversion of single fields: the writers produce the text of an A, I or F
+// field; the readers convert the columns of an I or F field.
 // They know nothing of layouts or units, so they can be tested, and timed,
 // on their own.
 #pragma once
@@ -10,15 +10,21 @@
 
 namespace kestro {
 
+// The writers fill exactly w columns: at `out` (which has room for them),
+// or appended to `record`.
+//
 // Aw: the characters right-justified in w columns, or cut to the first w.
+void format_a(char* out, std::string_view text, int w);
 void put_a(std::string& record, std::string_view text, int w);
 // Iw: right-justified; w asterisks when the value needs more columns.
+void format_i(char* out, std::int32_t value, int w);
 void put_i(std::string& record, std::int32_t value, int w);
 // Fw.d: the value rounded to d decimals as the C library's fixed-point
 // conversion does; no minus sign when every printed digit is zero; the zero
 // before the point is dropped when it is the one column too many (and there
 // are decimals); otherwise w asterisks when the number does not fit.  A NaN
 // or an infinity is written as the C library names it ("nan", "-inf").
+void format_f(char* out, float value, int w, int d);
 void put_f(std::string& record, float value, int w, int d);
 
 // Why a numeric field could not be read.

@@ -1,5 +1,6 @@
 #include "record_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -178,7 +179,7 @@ RecordIo::RecordIo(std::istream& keyboard, std::ostream& screen, bool screen_utf
   keyboard_unit_->stream = &keyboard_;
   keyboard_unit_->open = true;
   case_unit_->number = UNIT_CASE;
-  record_.reserve(512);
+  record_.resize(512);
   screen_unit_->buffer.reserve(kFlushSize);
 }
 
@@ -207,30 +208,26 @@ RecordIo::InputUnit& RecordIo::input(int unit) {
 // ---------------------------------------------------------------------------
 // WRITE
 
-void RecordIo::end_record(OutputUnit& dest) {
+// The record being built lives in record_, whose size is only its room:
+// record_len_ is the length of the record (its last written column).
+char* RecordIo::room(std::size_t needed) {
+  if (needed > record_.size()) record_.resize(std::max(needed, 2 * record_.size()));
+  return record_.data();
+}
+
+void RecordIo::end_record(OutputUnit& dest, bool line_end) {
+  const std::string_view record(record_.data(), record_len_);
   if (screen_utf8_ && &dest == screen_unit_) {
-    append_cp850_as_utf8(dest.buffer, record_);
+    append_cp850_as_utf8(dest.buffer, record);
   } else {
-    dest.buffer.append(record_);
+    dest.buffer.append(record);
   }
-  dest.buffer.append(kLineEnd);
-  record_.clear();
+  if (line_end) dest.buffer.append(kLineEnd);
+  record_len_ = 0;
   if (dest.buffer.size() >= kFlushSize) dest.flush();
 }
 
 namespace {
-
-// Places `text` at column `pos` (from 0) of `record`, filling the columns
-// passed over with blanks.
-inline void place(std::string& record, std::size_t pos, std::string_view text) {
-  if (pos > record.size()) record.resize(pos, ' ');
-  if (pos == record.size()) {
-    record.append(text);
-  } else {
-    if (pos + text.size() > record.size()) record.resize(pos + text.size());
-    std::memcpy(record.data() + pos, text.data(), text.size());
-  }
-}
 
 [[noreturn]] void mismatch(const Layout& layout, const LayoutOp& op, std::size_t item) {
   throw LayoutError("layout " + layout.text() + ": item " + std::to_string(item + 1) +
@@ -241,6 +238,10 @@ inline void place(std::string& record, std::size_t pos, std::string_view text) {
 
 // Runs `layout` over `items`, leaving every record it completes in `dest`;
 // a record kept open by "$" goes to `dest` without its line end.
+//
+// Text and fields are written straight into the record at the current
+// column; the columns that X or T passed over are filled with blanks only
+// when something is written to their right.
 void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
   const std::vector<LayoutOp>& ops = layout.ops();
   const OutItem* const first = items.data();
@@ -248,8 +249,17 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
   const OutItem* const last = first + items.size();
   std::size_t pos = 0;  // current column, from 0
   bool keep_open = false;
-  std::string field;
-  record_.clear();
+  record_len_ = 0;
+
+  // Room for w columns at the current position, the gap before it blank.
+  const auto columns = [this, &pos](std::size_t w) {
+    char* rec = room(pos + w);
+    if (pos > record_len_) std::memset(rec + record_len_, ' ', pos - record_len_);
+    char* at = rec + pos;
+    pos += w;
+    if (pos > record_len_) record_len_ = pos;
+    return at;
+  };
 
   std::size_t i = 0;
   for (;;) {
@@ -258,7 +268,7 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
       if (!layout.data_after_reversion()) {
         throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
       }
-      end_record(dest);
+      end_record(dest, true);
       pos = 0;
       i = layout.reversion_point();
       continue;
@@ -267,8 +277,7 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
     switch (op.kind) {
       case OpKind::kText: {
         const std::string_view text = layout.literal(op);
-        place(record_, pos, text);
-        pos += text.size();
+        std::memcpy(columns(text.size()), text.data(), text.size());
         continue;
       }
       case OpKind::kSkip:
@@ -278,7 +287,7 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
         pos = op.arg1 > 0 ? op.arg1 - 1u : 0u;
         continue;
       case OpKind::kSlash:
-        end_record(dest);
+        end_record(dest, true);
         pos = 0;
         continue;
       case OpKind::kDollar:
@@ -291,47 +300,27 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
     }
     if (item == last) break;  // output stops at the first descriptor without an item
     const std::size_t index = static_cast<std::size_t>(item - first);
-    // Fields are formatted in place when they extend the record (the common
-    // case), otherwise into a scratch string that is then placed.
-    const bool at_end = pos >= record_.size();
-    if (at_end && pos > record_.size()) record_.resize(pos, ' ');
-    std::string& target = at_end ? record_ : field;
-    const std::size_t before = target.size();
-    if (!at_end) field.clear();
     switch (op.kind) {
-      case OpKind::kA:
+      case OpKind::kA: {
         if (item->kind != OutItem::Kind::kText) mismatch(layout, op, index);
-        put_a(target, item->text, op.arg1 ? op.arg1 : static_cast<int>(item->text.size()));
+        const int w = op.arg1 ? op.arg1 : static_cast<int>(item->text.size());
+        format_a(columns(static_cast<std::size_t>(w)), item->text, w);
         break;
+      }
       case OpKind::kI:
         if (item->kind != OutItem::Kind::kInt) mismatch(layout, op, index);
-        put_i(target, item->int_value, op.arg1);
+        format_i(columns(op.arg1), item->int_value, op.arg1);
         break;
       default:
         if (item->kind != OutItem::Kind::kReal) mismatch(layout, op, index);
-        put_f(target, item->real_value, op.arg1, op.arg2);
+        format_f(columns(op.arg1), item->real_value, op.arg1, op.arg2);
         break;
-    }
-    if (at_end) {
-      pos += target.size() - before;
-    } else {
-      place(record_, pos, field);
-      pos += field.size();
     }
     ++item;
   }
 
-  if (keep_open) {
-    if (screen_utf8_ && &dest == screen_unit_) {
-      append_cp850_as_utf8(dest.buffer, record_);
-    } else {
-      dest.buffer.append(record_);
-    }
-    record_.clear();
-    dest.flush();
-  } else {
-    end_record(dest);
-  }
+  end_record(dest, !keep_open);
+  if (keep_open) dest.flush();
 }
 
 void RecordIo::write(int unit, const Layout& layout, OutItemSpan items) {
@@ -340,15 +329,17 @@ void RecordIo::write(int unit, const Layout& layout, OutItemSpan items) {
 
 void RecordIo::write_list(int unit) {
   OutputUnit& dest = output(unit);
-  record_.clear();
-  end_record(dest);
+  record_len_ = 0;
+  end_record(dest, true);
 }
 
 void RecordIo::write_list(int unit, std::string_view text) {
   OutputUnit& dest = output(unit);
-  record_.assign(1, ' ');
-  record_.append(text);
-  end_record(dest);
+  char* rec = room(1 + text.size());
+  rec[0] = ' ';
+  std::memcpy(rec + 1, text.data(), text.size());
+  record_len_ = 1 + text.size();
+  end_record(dest, true);
 }
 
 void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& layout,

@@ -141,7 +141,8 @@ class RecordIo {
   OutputUnit& output(int unit);
   InputUnit& input(int unit);
   void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
-  void end_record(OutputUnit& dest);
+  void end_record(OutputUnit& dest, bool line_end);
+  char* room(std::size_t needed);
   bool next_line(InputUnit& src, const Layout& layout);
   std::string path_of(std::string_view file_name) const;
 
@@ -153,7 +154,8 @@ class RecordIo {
   InputUnit* keyboard_unit_;
   InputUnit* case_unit_;
   std::string directory_;
-  std::string record_;  // the record being built, reused by every WRITE
+  std::string record_;          // room for the record being built, reused by every WRITE
+  std::size_t record_len_ = 0;  // length of that record
 };
 
 // Trimmed file name of a fixed-length name field (leading blanks stay).
