@@ -28,38 +28,58 @@ char* grow(std::string& record, int w) {
   return record.data() + at;
 }
 
-// The digits of x rounded to d decimals ("-12.3400", "5." when d is 0),
-// written backwards so that they end just before `end`; returns where they
-// start, or nullptr when x is outside the range this handles.  There is no
-// minus sign when every printed digit is zero.
-//
-// For the values of the program (floats, up to 9 decimals, |x| * 10^d below
-// 2^53) the digits come from one multiplication and one rounding: a float is
-// m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21, so
-// x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits and
-// the double product is exact.  Rounding it to an integer with ties to even
-// is then the correctly rounded decimal that the C library's fixed-point
-// conversion produces.
-char* exact_fixed_digits(char* end, double x, int d) {
+// x * 10^d rounded to an integer, when that is exactly the decimal that the
+// C library's fixed-point conversion prints for x with d decimals: for the
+// values of the program (floats, up to 9 decimals, |x| * 10^d below 2^53).
+// A float is m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21,
+// so x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits
+// and the double product is exact; rounding it with ties to even then gives
+// the correctly rounded decimal.
+bool exact_scaled(double x, int d, std::uint64_t& n) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (d < 0 || d > 9) return nullptr;
+  if (d < 0 || d > 9) return false;
   const double scaled = x * kPow10[d];
-  if (!(std::fabs(scaled) < 9.0e15)) return nullptr;
-  auto n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
-  const bool negative = std::signbit(x) && n != 0;
-  char* p = end;
-  if (d == 0) *--p = '.';  // the point is always written
+  if (!(std::fabs(scaled) < 9.0e15)) return false;
+  n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
+  return true;
+}
+
+// Writes the F field of the value whose digits are n (d of them decimals)
+// straight into its w columns: right-justified, a minus sign unless every
+// digit is zero, the point always, and the zero before the point dropped
+// when it is the one column too many; w asterisks when it does not fit.
+void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d) {
+  static constexpr std::uint64_t kIntPow10[] = {1ULL,       10ULL,       100ULL,      1000ULL,
+                                                10000ULL,   100000ULL,   1000000ULL,  10000000ULL,
+                                                100000000ULL, 1000000000ULL};
+  const std::uint64_t whole = n / kIntPow10[d];
+  std::size_t whole_digits = 1;
+  for (std::uint64_t t = whole; t >= 10; t /= 10) ++whole_digits;
+  const bool negative = sign_bit && n != 0;
+  const std::size_t length = (negative ? 1 : 0) + whole_digits + 1 + static_cast<std::size_t>(d);
+  bool drop_zero = false;
+  if (length > w) {
+    if (!(length == w + 1 && d > 0 && whole == 0)) {
+      std::memset(out, '*', w);
+      return;
+    }
+    drop_zero = true;
+  }
+  char* p = out + w;
+  if (d == 0) *--p = '.';
   for (int i = 0; i < d; ++i) {
     *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   }
   if (d > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
+  if (!drop_zero) {
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n != 0);
+  }
   if (negative) *--p = '-';
-  return p;
+  while (p > out) *--p = ' ';
 }
 
 // The same for any finite value and number of decimals, through the C++
@@ -120,19 +140,19 @@ void format_f(char* out, float value, int w, int d) {
     fill_right(out, name, width);
     return;
   }
+  std::uint64_t scaled = 0;
+  if (exact_scaled(x, d, scaled)) {
+    put_scaled(out, width, scaled, std::signbit(x), d);
+    return;
+  }
   // Largest float is below 4e38: 40 digits before the point, d after it.
   char buf[64 + 256];
-  std::string_view text;
-  if (const char* start = exact_fixed_digits(buf + sizeof buf, x, d)) {
-    text = std::string_view(start, static_cast<std::size_t>(buf + sizeof buf - start));
-  } else {
-    const std::size_t n = general_fixed_digits(buf, sizeof buf, x, d);
-    if (n == 0) {
-      std::memset(out, '*', width);
-      return;
-    }
-    text = std::string_view(buf, n);
+  const std::size_t n = general_fixed_digits(buf, sizeof buf, x, d);
+  if (n == 0) {
+    std::memset(out, '*', width);
+    return;
   }
+  const std::string_view text(buf, n);
   if (text.size() == width + 1 && d > 0) {
     // One column too many: drop the zero before the point, if there is one
     // (with no decimals that zero is the only digit, and stays).
