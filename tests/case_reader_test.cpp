@@ -82,6 +82,8 @@ struct FieldCase {
   float value;
 };
 
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << "[" << c.columns << "]"; }
+
 class LineField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(LineField, ReadsRoFromItsSevenColumns) {
@@ -138,6 +140,8 @@ struct PrefaultCase {
   const char* columns;  // the eight columns of the prefault field
   float stored;
 };
+
+void PrintTo(const PrefaultCase& c, std::ostream* os) { *os << "[" << c.columns << "]"; }
 
 class Prefault : public ::testing::TestWithParam<PrefaultCase> {};
 
@@ -258,6 +262,8 @@ struct CodeCase {
   const char* generator;    // stored for a generator
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << "[" << c.read << "]"; }
+
 class Codes : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(Codes, TransformerEndsAndGeneratorNormalised) {
@@ -313,6 +319,8 @@ struct SecondNameCase {
   const char* stored;
 };
 
+void PrintTo(const SecondNameCase& c, std::ostream* os) { *os << c.kind << " [" << c.written << "]"; }
+
 class SecondName : public ::testing::TestWithParam<SecondNameCase> {};
 
 TEST_P(SecondName, OnlyAGeneratorsBlankNameBecomesNeutro) {
@@ -363,6 +371,8 @@ struct BadRecordCase {
   const char* text;
   const char* diagnostic;  // a part of the IoError message
 };
+
+void PrintTo(const BadRecordCase& c, std::ostream* os) { *os << "[" << c.text << "]"; }
 
 class BadRecord : public ::testing::TestWithParam<BadRecordCase> {};
 

@@ -156,6 +156,8 @@ struct AnswerCase {
   const char* after;   // data_ok after it ("" for zero bytes)
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << "[" << c.line << "]"; }
+
 class Confirm : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(Confirm, OnlySOrNChangeTheFlag) {

@@ -32,6 +32,8 @@ struct CurrentCase {
   cd i1, i2, i0;  // worked out by hand from the sequence network connections
 };
 
+void PrintTo(const CurrentCase& c, std::ostream* os) { *os << c.name; }
+
 // E = 1, Zf = 0:
 //   three-phase       I1 = 1 / j0.2 = -j5
 //   line-to-line      I1 = 1 / j0.35 = -j2.857143, I2 = -I1

@@ -68,6 +68,8 @@ struct AnswerCase {
   int type;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 const AnswerCase kAnswerCases[] = {
     // Only the first six characters of the name count.
     {"LongName", "BARRA3XYZ\n0.1\n0.05\n4\n", 0, 3, 0.1f, 0.05f, 4},

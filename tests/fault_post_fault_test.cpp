@@ -52,6 +52,8 @@ struct ShiftCase {
   std::vector<int> want;
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
 const std::vector<ShiftCase> kShiftCases = {
     // 1 - 2 - 3 =D/YN= 4 - 5: the wye side is one step ahead of the delta side.
     {"DeltaWyeFaultOnDeltaSide", 5, {line(1, 2), line(2, 3), line(4, 5)}, {trafo(3, 4, "D ", "YN")},
@@ -259,6 +261,8 @@ struct WindingCase {
   const char* to;
   enum Kind { kThrough, kFromToGround, kToToGround, kBlocked, kZeroZ0 } kind;
 };
+
+void PrintTo(const WindingCase& c, std::ostream* os) { *os << c.from << "/" << c.to; }
 
 const WindingCase kWindingCases[] = {
     {"YN", "YN", WindingCase::kThrough},     {"YN", "D ", WindingCase::kFromToGround},

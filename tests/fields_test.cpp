@@ -21,6 +21,8 @@ struct RealOut {
   const char* text;
 };
 
+void PrintTo(const RealOut& c, std::ostream* os) { *os << "F" << c.w << "." << c.d << " of " << c.value; }
+
 class RealField : public ::testing::TestWithParam<RealOut> {};
 
 TEST_P(RealField, Writes) {
@@ -95,6 +97,8 @@ struct RealIn {
   int d;
   float value;
 };
+
+void PrintTo(const RealIn& c, std::ostream* os) { *os << "[" << c.field << "]"; }
 
 class RealInput : public ::testing::TestWithParam<RealIn> {};
 

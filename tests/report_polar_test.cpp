@@ -29,6 +29,8 @@ struct AngleCase {
   const char* shown;  // as printed with two decimals
 };
 
+void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.what; }
+
 class AngleDeg : public ::testing::TestWithParam<AngleCase> {};
 
 TEST_P(AngleDeg, MatchesTheConversionWith3_1416) {
@@ -113,6 +115,8 @@ struct RuleCase {
   bool full, cutoff, nonzero;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.what; }
+
 class PairRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(PairRules, AngleOnlyWhereTheRuleAllowsIt) {
@@ -162,6 +166,8 @@ struct NeutralCase {
   float modulus;
   float angle;
 };
+
+void PrintTo(const NeutralCase& c, std::ostream* os) { *os << c.what; }
 
 class GeneratorNeutral : public ::testing::TestWithParam<NeutralCase> {};
 

@@ -165,6 +165,8 @@ struct TypeCase {
   const char* name;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << "type " << c.fault_type; }
+
 class FaultTypeLine : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(FaultTypeLine, NamesTheFaultThatWasComputed) {
