@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ints({1, 2, 3, 4, 5, 6, 7}), records({"  1  2  3", "  4  5", "  6  7"})},
         Traversal{"reversion to the outer group, not the inner", "(I2,(I3,(I1)),'e')",
                   ints({1, 2, 3, 4, 5}), records({" 1  23e", "  45e"})},
+        Traversal{"reversion does not repeat the moves before the group", "(T5,2X,2(1X,I2))",
+                  ints({1, 2, 3, 4}), records({"        1  2", "  3  4"})},
         Traversal{"reversion to a built matrix row", "(I3, 2(1X,F8.4))",
                   {Value::integer(1), Value::real(1.0f), Value::real(-2.5f), Value::real(0.25f)},
                   records({"  1   1.0000  -2.5000", "   0.2500"})},

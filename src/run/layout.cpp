@@ -214,6 +214,36 @@ Layout::Layout(std::string_view text) : source_(text) {
       if (i >= reversion_) data_after_reversion_ = true;
     }
   }
+
+  // Fold every run of X and T into the operation after it.  A move is
+  // applied just before its operation, which gives the same columns; a move
+  // left at the end of the layout has no effect (X and T never write
+  // blanks at the end of a record) and is dropped.  The moves before the
+  // reversion point stay apart from the group that starts there, so that a
+  // reversion does not repeat them.
+  WriteStep pending{LayoutOp{OpKind::kSkip, 0, 0, 0}, WriteStep::Move::kNone, 0};
+  steps_.reserve(ops_.size());
+  for (std::size_t i = 0; i <= ops_.size(); ++i) {
+    if (i == reversion_) {
+      if (pending.move != WriteStep::Move::kNone) steps_.push_back(pending);
+      pending.move = WriteStep::Move::kNone;
+      pending.columns = 0;
+      steps_reversion_ = steps_.size();
+    }
+    if (i == ops_.size()) break;
+    const LayoutOp& op = ops_[i];
+    if (op.kind == OpKind::kSkip) {
+      if (pending.move == WriteStep::Move::kNone) pending.move = WriteStep::Move::kRight;
+      pending.columns += op.arg1;
+    } else if (op.kind == OpKind::kTab) {
+      pending.move = WriteStep::Move::kToColumn;
+      pending.columns = op.arg1 > 0 ? op.arg1 - 1u : 0u;
+    } else {
+      steps_.push_back(WriteStep{op, pending.move, pending.columns});
+      pending.move = WriteStep::Move::kNone;
+      pending.columns = 0;
+    }
+  }
 }
 
 std::string describe(const LayoutOp& op) {

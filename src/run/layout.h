@@ -41,6 +41,15 @@ struct LayoutOp {
   std::uint32_t text_at;  // kText: offset in the literal pool
 };
 
+// One step of a WRITE: an operation with the X and T moves before it folded
+// in, so that the writer takes one step per text, field or record end.
+struct WriteStep {
+  enum class Move : std::uint8_t { kNone, kRight, kToColumn };
+  LayoutOp op;  // kSkip here stands for a move with nothing after it
+  Move move;
+  std::uint32_t columns;  // kRight: columns to move; kToColumn: the column, from 0
+};
+
 class Layout {
  public:
   // Compiles `text`; throws LayoutError with the position of the fault.
@@ -58,6 +67,11 @@ class Layout {
   bool data_after_reversion() const { return data_after_reversion_; }
   bool has_data() const { return has_data_; }
 
+  // The same operations with their moves folded in, and where they start
+  // again when items remain at the end.
+  const std::vector<WriteStep>& write_steps() const { return steps_; }
+  std::size_t write_reversion_point() const { return steps_reversion_; }
+
   // Upper bound on the number of operations of one layout once unrolled.
   static constexpr std::size_t kMaxOps = 4096;
 
@@ -66,6 +80,8 @@ class Layout {
   std::string pool_;
   std::vector<LayoutOp> ops_;
   std::size_t reversion_ = 0;
+  std::vector<WriteStep> steps_;
+  std::size_t steps_reversion_ = 0;
   bool data_after_reversion_ = false;
   bool has_data_ = false;
 };

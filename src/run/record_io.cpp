@@ -243,8 +243,8 @@ namespace {
 // column; the columns that X or T passed over are filled with blanks only
 // when something is written to their right.
 void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
-  const LayoutOp* const ops = layout.ops().data();
-  const LayoutOp* const ops_end = ops + layout.ops().size();
+  const WriteStep* const steps = layout.write_steps().data();
+  const WriteStep* const steps_end = steps + layout.write_steps().size();
   const OutItem* const first = items.data();
   const OutItem* item = first;
   const OutItem* const last = first + items.size();
@@ -262,38 +262,47 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
     return at;
   };
 
-  const LayoutOp* op = ops;
+  const WriteStep* step = steps;
   for (;;) {
-    if (op == ops_end) {
+    if (step == steps_end) {
       if (item == last) break;
       if (!layout.data_after_reversion()) {
         throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
       }
       end_record(dest, true);
       pos = 0;
-      op = ops + layout.reversion_point();
+      step = steps + layout.write_reversion_point();
       continue;
     }
-    switch (op->kind) {
+    switch (step->move) {
+      case WriteStep::Move::kNone:
+        break;
+      case WriteStep::Move::kRight:
+        pos += step->columns;
+        break;
+      case WriteStep::Move::kToColumn:
+        pos = step->columns;
+        break;
+    }
+    const LayoutOp& op = step->op;
+    switch (op.kind) {
       case OpKind::kText: {
-        const std::string_view text = layout.literal(*op++);
+        const std::string_view text = layout.literal(op);
         std::memcpy(columns(text.size()), text.data(), text.size());
+        ++step;
         continue;
       }
       case OpKind::kSkip:
-        pos += op++->arg1;
-        continue;
       case OpKind::kTab:
-        pos = op->arg1 > 0 ? op->arg1 - 1u : 0u;
-        ++op;
+        ++step;  // a move alone; done above
         continue;
       case OpKind::kSlash:
-        ++op;
+        ++step;
         end_record(dest, true);
         pos = 0;
         continue;
       case OpKind::kDollar:
-        ++op;
+        ++step;
         keep_open = true;
         continue;
       case OpKind::kA:
@@ -303,23 +312,23 @@ void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan ite
     }
     if (item == last) break;  // output stops at the first descriptor without an item
     const std::size_t index = static_cast<std::size_t>(item - first);
-    switch (op->kind) {
+    switch (op.kind) {
       case OpKind::kA: {
-        if (item->kind != OutItem::Kind::kText) mismatch(layout, *op, index);
-        const int w = op->arg1 ? op->arg1 : static_cast<int>(item->text.size());
+        if (item->kind != OutItem::Kind::kText) mismatch(layout, op, index);
+        const int w = op.arg1 ? op.arg1 : static_cast<int>(item->text.size());
         format_a(columns(static_cast<std::size_t>(w)), item->text, w);
         break;
       }
       case OpKind::kI:
-        if (item->kind != OutItem::Kind::kInt) mismatch(layout, *op, index);
-        format_i(columns(op->arg1), item->int_value, op->arg1);
+        if (item->kind != OutItem::Kind::kInt) mismatch(layout, op, index);
+        format_i(columns(op.arg1), item->int_value, op.arg1);
         break;
       default:
-        if (item->kind != OutItem::Kind::kReal) mismatch(layout, *op, index);
-        format_f(columns(op->arg1), item->real_value, op->arg1, op->arg2);
+        if (item->kind != OutItem::Kind::kReal) mismatch(layout, op, index);
+        format_f(columns(op.arg1), item->real_value, op.arg1, op.arg2);
         break;
     }
-    ++op;
+    ++step;
     ++item;
   }
 
