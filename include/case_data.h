@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "complex.h"
 #include "fixed_chars.h"
@@ -21,6 +22,11 @@ inline constexpr int MAX_BUSES = 25;
 
 using BusName = Chars<6>;
 using ConnectionCode = Chars<2>;
+
+// The normalised winding connections of transformers and generators.
+inline constexpr std::string_view GROUNDED_WYE = "YN";  // neutral to ground through its impedance
+inline constexpr std::string_view ISOLATED_WYE = "Y ";  // neutral not connected
+inline constexpr std::string_view DELTA = "D ";
 
 // A sequence network matrix of MAX_BUSES x MAX_BUSES entries, stored column
 // by column with leading dimension MAX_BUSES; entry (i, j), counted from 1,

@@ -1,15 +1,11 @@
 #include "fault/phase_shift.h"
 
-#include <string_view>
-
 namespace kestro {
 
 namespace {
 
-bool is_wye(const ConnectionCode& code) {
-  return code == std::string_view("Y ") || code == std::string_view("YN");
-}
-bool is_delta(const ConnectionCode& code) { return code == std::string_view("D "); }
+bool is_wye(const ConnectionCode& code) { return code == ISOLATED_WYE || code == GROUNDED_WYE; }
+bool is_delta(const ConnectionCode& code) { return code == DELTA; }
 
 }  // namespace
 

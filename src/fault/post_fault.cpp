@@ -1,7 +1,6 @@
 // Post-fault bus voltages and element currents, from the sequence fault
 // currents injected at the faulted bus into the three impedance networks.
 #include <cmath>
-#include <string_view>
 
 #include "fault/fault_analysis.h"
 #include "fault/phase_shift.h"
@@ -10,8 +9,6 @@
 namespace kestro {
 
 namespace {
-
-bool code_is(const ConnectionCode& code, std::string_view text) { return code == text; }
 
 // cos and sin of the angle of a bus's step count, each rounded to single
 // precision; the angle itself is a single-precision value.
@@ -43,12 +40,12 @@ Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
 // like a line: the branch current found from both bus voltages stays.
 void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& other, Complex bus_v0,
                            Complex z0, Complex& i0, Complex& neutral) {
-  if (code_is(own, "D ") || code_is(own, "Y ")) {
+  if (own == DELTA || own == ISOLATED_WYE) {
     i0 = Complex{0.0f, 0.0f};
-  } else if (code_is(own, "YN")) {
-    if (code_is(other, "Y ")) {
+  } else if (own == GROUNDED_WYE) {
+    if (other == ISOLATED_WYE) {
       i0 = Complex{0.0f, 0.0f};
-    } else if (code_is(other, "D ") && !is_zero(z0)) {
+    } else if (other == DELTA && !is_zero(z0)) {
       i0 = (Wide(bus_v0) / Wide(z0)).stored();
       neutral = (3.0L * Wide(i0)).stored();
     }

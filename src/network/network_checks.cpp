@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "network/sequence_matrices.h"
 #include "run/data_error.h"
 
 namespace kestro {
@@ -10,8 +11,6 @@ namespace kestro {
 namespace {
 
 const BusName kNeutral = BusName::from("NEUTRO");
-const ConnectionCode kGroundedWye = ConnectionCode::from("YN");
-const ConnectionCode kIsolatedWye = ConnectionCode::from("Y ");
 
 // Rows of the element table in use; the case stage keeps the counts within
 // the table, the clamp only keeps a bad count from reading past it.
@@ -40,16 +39,6 @@ constexpr const char* kNoPositive = ": IMPEDANCIA DE SECUENCIA POSITIVA NULA";
 constexpr const char* kNoZero = ": IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA";
 constexpr const char* kAtNeutral = ": NO PUEDE CONECTARSE A NEUTRO";
 
-// The zero-sequence impedance of a transformer enters the matrix when one
-// of its windings is a grounded wye and the other is not an isolated wye
-// (the same tests as the assembly).
-bool transformer_has_zero_path(const CaseData& data, int k) {
-  const bool from_grounded = data.conn_from[k] == kGroundedWye;
-  const bool to_grounded = data.conn_to[k] == kGroundedWye;
-  return (from_grounded && !(data.conn_to[k] == kIsolatedWye)) ||
-         (to_grounded && !(data.conn_from[k] == kIsolatedWye));
-}
-
 // What keeps a line or transformer out of the matrices, or "" when nothing
 // does: an end at the reference node has no row, and a zero impedance has
 // no admittance.
@@ -70,7 +59,7 @@ std::string element_fault(const CaseData& data) {
   for (int k = first_transformer; k < first_generator && k <= element_rows(data); ++k) {
     const std::string label =
         branch_label("EL TRANSFORMADOR", k - first_transformer + 1, data, k);
-    std::string fault = branch_fault(data, k, label, transformer_has_zero_path(data, k));
+    std::string fault = branch_fault(data, k, label, zero_sequence_enters(data.conn_from[k], data.conn_to[k]));
     if (!fault.empty()) return fault;
   }
   for (int k = first_generator; k <= element_rows(data); ++k) {
@@ -78,7 +67,7 @@ std::string element_fault(const CaseData& data) {
     // wye machine needs a zero-sequence impedance for its path to ground.
     const std::string label = generator_label(k - first_generator + 1, data, k);
     if (data.from_name[k] == kNeutral) return label + kAtNeutral;
-    if (data.conn_from[k] == kGroundedWye && is_zero(data.z0[k])) return label + kNoZero;
+    if (data.conn_from[k] == GROUNDED_WYE && is_zero(data.z0[k])) return label + kNoZero;
   }
   return {};
 }

@@ -4,9 +4,6 @@ namespace kestro {
 
 namespace {
 
-const ConnectionCode kGroundedWye = ConnectionCode::from("YN");
-const ConnectionCode kIsolatedWye = ConnectionCode::from("Y ");
-
 // A bus number that has a row and a column in the matrices.  check_network
 // rejects every case that would give another one (an end named "NEUTRO"
 // has bus number 0); the test only keeps such a case from writing outside
@@ -45,9 +42,9 @@ void add_transformer_zero_sequence(CaseData& data, int k) {
   const std::int32_t e = data.to_bus[k];
   const ConnectionCode& from = data.conn_from[k];
   const ConnectionCode& to = data.conn_to[k];
-  if (from == kGroundedWye && !(to == kIsolatedWye)) add_shunt(m, d, data.z0[k]);
-  if (to == kGroundedWye && !(from == kIsolatedWye)) add_shunt(m, e, data.z0[k]);
-  if (from == kGroundedWye && to == kGroundedWye && has_row(d) && has_row(e)) {
+  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(m, d, data.z0[k]);
+  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(m, e, data.z0[k]);
+  if (from == GROUNDED_WYE && to == GROUNDED_WYE && has_row(d) && has_row(e)) {
     m.at(d, e) = negated_admittance(data.z0[k]);
     m.at(e, d) = negated_admittance(data.z0[k]);
   }
@@ -67,6 +64,11 @@ void mark_isolated_buses(CaseData& data) {
 }
 
 }  // namespace
+
+bool zero_sequence_enters(const ConnectionCode& from, const ConnectionCode& to) {
+  return (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) ||
+         (to == GROUNDED_WYE && !(from == ISOLATED_WYE));
+}
 
 void assemble_sequence_matrices(CaseData& data) {
   const int first_transformer = data.line_count + 1;
@@ -92,7 +94,7 @@ void assemble_sequence_matrices(CaseData& data) {
       // grounded-wye machine gives the zero sequence a path to ground.
       if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, data.z1[k]);
       if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, data.z2[k]);
-      if (data.conn_from[k] == kGroundedWye) add_shunt(data.seq_matrix_0, d, data.z0[k]);
+      if (data.conn_from[k] == GROUNDED_WYE) add_shunt(data.seq_matrix_0, d, data.z0[k]);
     }
   }
   mark_isolated_buses(data);

@@ -11,6 +11,11 @@ namespace kestro {
 // bus then shows a Thevenin impedance of the order of 1e10 per unit.
 inline constexpr Complex ISOLATED_BUS_ADMITTANCE{1.0e-10f, 1.0e-10f};
 
+// Whether a transformer with these winding connections puts its
+// zero-sequence impedance into the zero-sequence matrix: a grounded wye
+// facing anything but an isolated wye, on either side.
+bool zero_sequence_enters(const ConnectionCode& from, const ConnectionCode& to);
+
 // Adds every element into the three matrices (which must be zero), then
 // fills the zero-sequence diagonal of isolated buses.
 void assemble_sequence_matrices(CaseData& data);

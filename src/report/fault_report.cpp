@@ -1,6 +1,8 @@
 #include "report/fault_report.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 
 #include "report/polar.h"
 
@@ -112,38 +114,39 @@ Range element_range(int before, int count) {
 
 using PairRule = PolarPair (*)(Complex);
 
+// One table row: the names of its bus (or of an element's two ends, the
+// end where the values are measured first), then a (modulus, angle) pair
+// of each value under `rule`.
+void write_pairs_row(RecordIo& io, const Layout& layout, std::initializer_list<BusName> names,
+                     std::initializer_list<Complex> values, PairRule rule) {
+  std::array<OutItem, 2 + 2 * 4> items;
+  std::size_t n = 0;
+  for (const BusName& name : names) items[n++] = out(name);
+  for (const Complex& value : values) {
+    const PolarPair p = rule(value);
+    items[n++] = out(p.modulus);
+    items[n++] = out(p.angle);
+  }
+  io.write(UNIT_REPORT, layout, OutItemSpan(items.data(), n));
+}
+
 void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const Complex* x1,
                     const Complex* x2, PairRule rule) {
   const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
   for (int k = 1; k <= buses; ++k) {
-    const PolarPair p0 = rule(x0[k]);
-    const PolarPair p1 = rule(x1[k]);
-    const PolarPair p2 = rule(x2[k]);
-    io.write(UNIT_REPORT, kBusRow,
-             {out(data.bus_name[k]), out(p0.modulus), out(p0.angle), out(p1.modulus),
-              out(p1.angle), out(p2.modulus), out(p2.angle)});
+    write_pairs_row(io, kBusRow, {data.bus_name[k]}, {x0[k], x1[k], x2[k]}, rule);
   }
 }
 
-// Rows of one end of a line or transformer in a sequence table: the end's
-// own bus first, the opposite bus second, then the three sequence currents.
-void write_sequence_branch_row(RecordIo& io, const BusName& here, const BusName& there,
-                               Complex x0, Complex x1, Complex x2) {
-  const PolarPair p0 = cutoff_pair(x0);
-  const PolarPair p1 = cutoff_pair(x1);
-  const PolarPair p2 = cutoff_pair(x2);
-  io.write(UNIT_REPORT, kSequenceBranchRow,
-           {out(here), out(there), out(p0.modulus), out(p0.angle), out(p1.modulus),
-            out(p1.angle), out(p2.modulus), out(p2.angle)});
-}
-
+// Both rows of each line or transformer in a sequence table: the first
+// end's currents, then the second end's with the names swapped.
 void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResults& r,
                              Range range) {
   for (int e = range.first; e <= range.last; ++e) {
-    write_sequence_branch_row(io, data.from_name[e], data.to_name[e], r.i0_from[e], r.i1_from[e],
-                              r.i2_from[e]);
-    write_sequence_branch_row(io, data.to_name[e], data.from_name[e], r.i0_to[e], r.i1_to[e],
-                              r.i2_to[e]);
+    write_pairs_row(io, kSequenceBranchRow, {data.from_name[e], data.to_name[e]},
+                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, cutoff_pair);
+    write_pairs_row(io, kSequenceBranchRow, {data.to_name[e], data.from_name[e]},
+                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]}, cutoff_pair);
   }
 }
 
@@ -207,12 +210,8 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   // bus; a tiny but non-zero sum still shows its direction here.
   io.write(UNIT_REPORT, kSequenceGeneratorHeading);
   for (int e = generators.first; e <= generators.last; ++e) {
-    const PolarPair p0 = nonzero_pair(r.i0_from[e]);
-    const PolarPair p1 = nonzero_pair(r.i1_from[e]);
-    const PolarPair p2 = nonzero_pair(r.i2_from[e]);
-    io.write(UNIT_REPORT, kSequenceGeneratorRow,
-             {out(data.from_name[e]), out(p0.modulus), out(p0.angle), out(p1.modulus),
-              out(p1.angle), out(p2.modulus), out(p2.angle)});
+    write_pairs_row(io, kSequenceGeneratorRow, {data.from_name[e]},
+                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, nonzero_pair);
   }
   io.write(UNIT_REPORT, kRule);
 }
@@ -232,18 +231,10 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   io.write(UNIT_REPORT, kPhaseLineHeading);
   io.write(UNIT_REPORT, kRule);
   for (int e = lines.first; e <= lines.last; ++e) {
-    const PolarPair fa = nonzero_pair(r.ia_from[e]);
-    const PolarPair fb = nonzero_pair(r.ib_from[e]);
-    const PolarPair fc = nonzero_pair(r.ic_from[e]);
-    io.write(UNIT_REPORT, kPhaseLineRow,
-             {out(data.from_name[e]), out(data.to_name[e]), out(fa.modulus), out(fa.angle),
-              out(fb.modulus), out(fb.angle), out(fc.modulus), out(fc.angle)});
-    const PolarPair ta = cutoff_pair(r.ia_to[e]);
-    const PolarPair tb = cutoff_pair(r.ib_to[e]);
-    const PolarPair tc = cutoff_pair(r.ic_to[e]);
-    io.write(UNIT_REPORT, kPhaseLineRow,
-             {out(data.to_name[e]), out(data.from_name[e]), out(ta.modulus), out(ta.angle),
-              out(tb.modulus), out(tb.angle), out(tc.modulus), out(tc.angle)});
+    write_pairs_row(io, kPhaseLineRow, {data.from_name[e], data.to_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e]}, nonzero_pair);
+    write_pairs_row(io, kPhaseLineRow, {data.to_name[e], data.from_name[e]},
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
 
@@ -252,22 +243,11 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   io.write(UNIT_REPORT, kPhaseTransformerHeading);
   io.write(UNIT_REPORT, kRule);
   for (int e = transformers.first; e <= transformers.last; ++e) {
-    const PolarPair fa = nonzero_pair(r.ia_from[e]);
-    const PolarPair fb = nonzero_pair(r.ib_from[e]);
-    const PolarPair fc = nonzero_pair(r.ic_from[e]);
-    const PolarPair fn = nonzero_pair(r.neutral_current_from[e]);
-    io.write(UNIT_REPORT, kPhaseTransformerRow,
-             {out(data.from_name[e]), out(data.to_name[e]), out(fa.modulus), out(fa.angle),
-              out(fb.modulus), out(fb.angle), out(fc.modulus), out(fc.angle), out(fn.modulus),
-              out(fn.angle)});
-    const PolarPair ta = cutoff_pair(r.ia_to[e]);
-    const PolarPair tb = cutoff_pair(r.ib_to[e]);
-    const PolarPair tc = cutoff_pair(r.ic_to[e]);
-    const PolarPair tn = cutoff_pair(r.neutral_current_to[e]);
-    io.write(UNIT_REPORT, kPhaseTransformerRow,
-             {out(data.to_name[e]), out(data.from_name[e]), out(ta.modulus), out(ta.angle),
-              out(tb.modulus), out(tb.angle), out(tc.modulus), out(tc.angle), out(tn.modulus),
-              out(tn.angle)});
+    write_pairs_row(io, kPhaseTransformerRow, {data.from_name[e], data.to_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
+                    nonzero_pair);
+    write_pairs_row(io, kPhaseTransformerRow, {data.to_name[e], data.from_name[e]},
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]}, cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
 
