@@ -165,6 +165,80 @@ Matrix inverse(Matrix a) {
   return inv;
 }
 
+// Buses that the zero-sequence branches (lines, YN-YN transformers) join
+// into a group of two or more with no path to ground anywhere in it (no YN
+// generator, no YN winding facing a delta) float in the zero sequence: no
+// zero-sequence current flows into such a group, and a current injected
+// there would raise all its buses alike.  Their rows make the admittance
+// matrix singular; the rest is inverted without them, and within a group
+// the open circuit stands as -j1e10 per unit, the figure the program prints
+// for a bus with no zero-sequence connection at all.
+Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
+  const std::size_t n = net.buses.size();
+  std::vector<std::vector<std::size_t>> neighbours(n);
+  std::vector<bool> grounded(n);
+  auto bus = [&net](const std::string& name) {
+    return static_cast<std::size_t>(net.index.at(name));
+  };
+  for (const Element& e : net.lines) {
+    neighbours[bus(e.from)].push_back(bus(e.to));
+    neighbours[bus(e.to)].push_back(bus(e.from));
+  }
+  for (const Element& e : net.transformers) {
+    if (e.conn_from == "YN" && e.conn_to == "YN") {
+      neighbours[bus(e.from)].push_back(bus(e.to));
+      neighbours[bus(e.to)].push_back(bus(e.from));
+    }
+    if (e.conn_from == "YN" && e.conn_to == "D ") grounded[bus(e.from)] = true;
+    if (e.conn_from == "D " && e.conn_to == "YN") grounded[bus(e.to)] = true;
+  }
+  for (const Element& g : net.generators) {
+    if (g.conn_from == "YN") grounded[bus(g.from)] = true;
+  }
+  // Groups by a depth-first walk; group[b] = -1 for a bus in no floating group.
+  std::vector<int> group(n, -2);
+  int groups = 0;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (group[start] != -2) continue;
+    std::vector<std::size_t> members, stack{start};
+    group[start] = groups;
+    bool has_ground = false;
+    while (!stack.empty()) {
+      const std::size_t b = stack.back();
+      stack.pop_back();
+      members.push_back(b);
+      has_ground = has_ground || grounded[b];
+      for (std::size_t c : neighbours[b]) {
+        if (group[c] == -2) group[c] = groups, stack.push_back(c);
+      }
+    }
+    if (members.size() < 2 || has_ground) {
+      for (std::size_t b : members) group[b] = -1;
+    } else {
+      ++groups;
+    }
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t b = 0; b < n; ++b) {
+    if (group[b] < 0) rest.push_back(b);
+  }
+  Matrix reduced(rest.size(), std::vector<C>(rest.size()));
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    for (std::size_t j = 0; j < rest.size(); ++j) reduced[i][j] = y0[rest[i]][rest[j]];
+  }
+  const Matrix z_rest = inverse(reduced);
+  Matrix z(n, std::vector<C>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (group[i] >= 0 && group[i] == group[j]) z[i][j] = C{0.0, -1e10};
+    }
+  }
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    for (std::size_t j = 0; j < rest.size(); ++j) z[rest[i]][rest[j]] = z_rest[i][j];
+  }
+  return z;
+}
+
 Impedances impedances(const Network& net) {
   const std::size_t n = net.buses.size();
   Matrix y0(n, std::vector<C>(n)), y1 = y0, y2 = y0;
@@ -204,7 +278,7 @@ Impedances impedances(const Network& net) {
     for (std::size_t j = 0; j < n; ++j) empty = empty && y0[i][j] == C{};
     if (empty) y0[i][i] = C{1e-10, 1e-10};
   }
-  return {inverse(y0), inverse(y1), inverse(y2), y0, y1, y2};
+  return {zero_sequence_impedances(net, y0), inverse(y1), inverse(y2), y0, y1, y2};
 }
 
 // ---------------------------------------------------------------------------
@@ -312,7 +386,20 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
     b.to = {-b.from.x0, -b.from.x1, -b.from.x2};
     return b;
   };
-  for (const Element& el : net.lines) m.lines.push_back(flows(el));
+  // Every current at a bus is seen in that bus's frame: the positive
+  // sequence turned ahead by the bus's shift, the negative sequence behind.
+  auto turn_ends = [&](const Element& el, BranchEnds& b) {
+    const C rf = turn(el.from), rt = turn(el.to);
+    b.from.x1 *= rf;
+    b.from.x2 *= std::conj(rf);
+    b.to.x1 *= rt;
+    b.to.x2 *= std::conj(rt);
+  };
+  for (const Element& el : net.lines) {
+    BranchEnds b = flows(el);
+    turn_ends(el, b);
+    m.lines.push_back(b);
+  }
   for (const Element& el : net.transformers) {
     BranchEnds b = flows(el);
     const Seq& f = v[static_cast<std::size_t>(net.index.at(el.from))];
@@ -321,6 +408,12 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
     // zero-sequence current of its own bus to ground through its neutral.
     const bool yn_yn = el.conn_from == "YN" && el.conn_to == "YN";
     if (!yn_yn) b.from.x0 = b.to.x0 = 0.0;
+    // Grounded on both sides, each neutral carries the three phases'
+    // zero-sequence current of its own side.
+    if (yn_yn) {
+      b.neutral_from = 3.0 * b.from.x0;
+      b.neutral_to = 3.0 * b.to.x0;
+    }
     if (el.conn_from == "YN" && el.conn_to == "D ") {
       b.from.x0 = f.x0 / el.z0;
       b.neutral_from = 3.0 * b.from.x0;
@@ -329,30 +422,20 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
       b.to.x0 = t.x0 / el.z0;
       b.neutral_to = 3.0 * b.to.x0;
     }
-    const C rf = turn(el.from), rt = turn(el.to);
-    b.from.x1 *= rf;
-    b.from.x2 *= std::conj(rf);
-    b.to.x1 *= rt;
-    b.to.x2 *= std::conj(rt);
+    turn_ends(el, b);
     m.transformers.push_back(b);
   }
-  // A generator delivers what leaves its bus through the branches.
+  // A generator drives its own current through its own impedance: its EMF
+  // (turned into its bus's frame) less the bus voltage in the positive
+  // sequence, the bus voltage alone in the others; an ungrounded machine
+  // has no zero-sequence path.
   for (const Element& g : net.generators) {
-    Seq sum;
-    auto add = [&sum](const Seq& s) {
-      sum.x0 += s.x0;
-      sum.x1 += s.x1;
-      sum.x2 += s.x2;
-    };
-    for (std::size_t i = 0; i < net.lines.size(); ++i) {
-      if (net.lines[i].from == g.from) add(m.lines[i].from);
-      if (net.lines[i].to == g.from) add(m.lines[i].to);
-    }
-    for (std::size_t i = 0; i < net.transformers.size(); ++i) {
-      if (net.transformers[i].from == g.from) add(m.transformers[i].from);
-      if (net.transformers[i].to == g.from) add(m.transformers[i].to);
-    }
-    m.generators.push_back(sum);
+    const Seq& vg = m.voltage.at(g.from);
+    Seq i;
+    i.x1 = (e * turn(g.from) - vg.x1) / g.z1;
+    i.x2 = -vg.x2 / g.z2;
+    if (g.conn_from == "YN") i.x0 = -vg.x0 / g.z0;
+    m.generators.push_back(i);
   }
   return m;
 }
@@ -604,14 +687,14 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
   // generator's bus.
   std::map<std::string, std::vector<double>> at_bus;
   auto branch_slack = [&](const Element& el) {
-    const std::vector<double> s = three(2 * eps_v / std::abs(el.z0), 2 * eps_v / std::abs(el.z1),
-                                        2 * eps_v / std::abs(el.z1));
+    const std::vector<double> own = three(2 * eps_v / std::abs(el.z0),
+                                          2 * eps_v / std::abs(el.z1), 2 * eps_v / std::abs(el.z1));
     for (const std::string& end : {el.from, el.to}) {
       std::vector<double>& b = at_bus[end];
       b.resize(3);
-      for (std::size_t q = 0; q < 3; ++q) b[q] += s[q];
+      for (std::size_t q = 0; q < 3; ++q) b[q] += own[q];
     }
-    return s;
+    return own;
   };
   struct Group {
     const std::vector<Element>& elements;
@@ -659,9 +742,9 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
     slack.resize(3);
     check_row(t[3][g], kSeqGeneratorRow, bus, "", {i.x0, i.x1, i.x2}, "generator sequence " + bus,
               slack);
-    // The neutral column: three times I0, with the angle of I0 negated.
+    // The neutral column: three times I0.
     std::vector<C> p = phases(i);
-    p.push_back(std::conj(3.0 * i.x0));
+    p.push_back(3.0 * i.x0);
     const double sum = slack[0] + slack[1] + slack[2];
     check_row(t[7][g], kPhaseGeneratorRow, bus, "", p, "generator phase " + bus,
               {sum, sum, sum, 3 * slack[0]});
@@ -841,7 +924,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LargeNetwork>& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Golden, CrossCheck,
-                         ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo"),
+                         ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo",
+                                           "network-ungrounded-section",
+                                           "report-shifted-machines"),
                          [](const ::testing::TestParamInfo<std::string>& param_info) {
                            std::string n = param_info.param;
                            for (char& ch : n) {
