@@ -172,7 +172,9 @@ Matrix inverse(Matrix a) {
 // there would raise all its buses alike.  Their rows make the admittance
 // matrix singular; the rest is inverted without them, and within a group
 // the open circuit stands as -j1e10 per unit, the figure the program prints
-// for a bus with no zero-sequence connection at all.
+// for a bus with no zero-sequence connection at all.  Such a bus is a group
+// of its own: the exact inverse of its tiny admittance to ground (5e9 -
+// j5e9) is no figure of the network either.
 Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
   const std::size_t n = net.buses.size();
   std::vector<std::vector<std::size_t>> neighbours(n);
@@ -212,7 +214,7 @@ Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
         if (group[c] == -2) group[c] = groups, stack.push_back(c);
       }
     }
-    if (members.size() < 2 || has_ground) {
+    if (has_ground) {
       for (std::size_t b : members) group[b] = -1;
     } else {
       ++groups;
@@ -890,7 +892,7 @@ TEST_P(CrossCheck, ReportAgreesWithAnIndependentModel) {
   check_report(case_file, read_file(report_file), read_file(dir / "answers"));
 }
 
-// Meshed networks of 50 and 99 buses, run here: the single-precision
+// Meshed networks of 25, 50 and 99 buses, run here: the single-precision
 // matrices of a network of that size, inverted without pivoting, must still
 // give every printed figure to within rounding of its last digit.
 struct LargeNetwork {
@@ -917,7 +919,9 @@ TEST_P(CrossCheckRun, ReportAgreesWithAnIndependentModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Meshed, CrossCheckRun,
-    ::testing::Values(LargeNetwork{"RED50", source_dir() / "tests" / "data" / "RED50.CCC",
+    ::testing::Values(LargeNetwork{"RED25", source_dir() / "examples" / "RED25.CCC",
+                                   source_dir() / "examples" / "RED25.answers"},
+                      LargeNetwork{"RED50", source_dir() / "tests" / "data" / "RED50.CCC",
                                    source_dir() / "tests" / "data" / "RED50.answers"},
                       LargeNetwork{"RED99", source_dir() / "examples" / "RED99.CCC",
                                    source_dir() / "examples" / "RED99.answers"}),
