@@ -456,7 +456,7 @@ struct Deviation {
   double units = -1.0;
   std::string where;
 };
-std::map<std::string, Deviation> g_deviations;
+std::map<std::string, Deviation> deviations_found;
 
 // The kind of value that a check's description names.
 std::string kind_of(const std::string& where) {
@@ -474,7 +474,7 @@ std::string kind_of(const std::string& where) {
 }
 
 void note_deviation(const std::string& what, double units, const std::string& where) {
-  Deviation& d = g_deviations[what];
+  Deviation& d = deviations_found[what];
   if (units > d.units) d = {units, where};
 }
 
@@ -850,7 +850,7 @@ void check_matrices(const std::string& report, const Network& net, const Impedan
 // Every number of a run's report against the model: the matrices, then the
 // summary and the tables of each fault that the answers asked for.
 void check_report(const fs::path& case_file, const std::string& report, const std::string& answers) {
-  g_deviations.clear();
+  deviations_found.clear();
   const Network net = read_network(case_file);
   const Impedances z = impedances(net);
   const std::vector<std::string> order = bus_table(report);
@@ -866,7 +866,7 @@ void check_report(const fs::path& case_file, const std::string& report, const st
     check_tables(sections[i], net, m, order);
   }
   // The largest deviations, for the test log.
-  for (const auto& [what, d] : g_deviations) {
+  for (const auto& [what, d] : deviations_found) {
     char units[32];
     std::snprintf(units, sizeof units, "%.3f", d.units);
     ::testing::Test::RecordProperty("largest deviation, " + what, std::string(units) + " units");
