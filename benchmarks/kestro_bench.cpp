@@ -8,7 +8,9 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 
 #include "case_data.h"
 #include "fault/fault_analysis.h"
@@ -129,6 +131,42 @@ void BM_Banner(benchmark::State& state) {
   for (auto _ : state) r.io.write(UNIT_REPORT, banner);
 }
 BENCHMARK(BM_Banner);
+
+// A keyboard that gives the same text over and over.
+class RepeatingInput : public std::streambuf {
+ public:
+  explicit RepeatingInput(std::string text) : text_(std::move(text)) { restart(); }
+
+ protected:
+  int_type underflow() override {
+    restart();
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  void restart() { setg(text_.data(), text_.data(), text_.data() + text_.size()); }
+  std::string text_;
+};
+
+// One generator record of a case file: three character and eight F7.4 fields.
+void BM_ReadGeneratorRecord(benchmark::State& state) {
+  RepeatingInput source(
+      "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n");
+  std::istream keyboard(&source);
+  std::ostringstream screen;
+  RecordIo io(keyboard, screen);
+  const Layout record("(2A6,1X,A2,4X,8F7.4)");
+  BusName from{}, to{};
+  ConnectionCode conn{};
+  float v[8] = {};
+  for (auto _ : state) {
+    io.read(UNIT_KEYBOARD, record,
+            {in(from), in(to), in(conn), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
+             in(v[5]), in(v[6]), in(v[7])});
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_ReadGeneratorRecord);
 
 void BM_LayoutCompile(benchmark::State& state) {
   for (auto _ : state) {
