@@ -17,7 +17,7 @@
 #include "network/invert_matrix.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
-#include "run/record_io.h"
+#include "run/program_io.h"
 #include "run/run_driver.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ constexpr const char* kNullDevice = "/dev/null";
 struct NullReport {
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io{keyboard, screen};
+  ProgramIo io{keyboard, screen};
   NullReport() { io.open_new(UNIT_REPORT, kNullDevice); }
 };
 
@@ -81,7 +81,7 @@ struct LoadedCase {
     CaseDir dir("RED25.CCC");
     std::istringstream keyboard("RED25\ns\ns\ns\ns\n");
     std::ostringstream screen;
-    RecordIo io(keyboard, screen, false, dir.path.string());
+    ProgramIo io(keyboard, screen, false, dir.path.string());
     prepare_case(io, *data);
     io.close_all();
   }
@@ -154,7 +154,7 @@ void BM_ReadGeneratorRecord(benchmark::State& state) {
       "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n");
   std::istream keyboard(&source);
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   const Layout record("(2A6,1X,A2,4X,8F7.4)");
   BusName from{}, to{};
   ConnectionCode conn{};

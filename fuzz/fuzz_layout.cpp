@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "io/layout.h"
+#include "run/program_io.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::istringstream keyboard{std::string(rest)};
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   try {
     io.write(UNIT_SCREEN, *layout, OutItemSpan(items->out));
   } catch (const LayoutError&) {

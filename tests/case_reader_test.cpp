@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "case/case_reader.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -19,7 +20,7 @@ class CaseFile {
  public:
   explicit CaseFile(std::string_view text) : data_(std::make_unique<CaseData>()) {
     write_file(dir_ / "T.CCC", text);
-    io_ = std::make_unique<RecordIo>(keyboard_, screen_, false, dir_.path().string());
+    io_ = std::make_unique<ProgramIo>(keyboard_, screen_, false, dir_.path().string());
     opened_ = io_->open_old(UNIT_CASE, "T.CCC");
   }
   bool opened() const { return opened_; }
@@ -31,7 +32,7 @@ class CaseFile {
   std::istringstream keyboard_;
   std::ostringstream screen_;
   std::unique_ptr<CaseData> data_;
-  std::unique_ptr<RecordIo> io_;
+  std::unique_ptr<ProgramIo> io_;
   bool opened_ = false;
 };
 

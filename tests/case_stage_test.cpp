@@ -7,6 +7,7 @@
 #include <string>
 
 #include "case/data_listing.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -31,7 +32,7 @@ class Stage {
   Stage(std::string_view case_text, std::string_view answers)
       : keyboard_{std::string(answers)}, data_(std::make_unique<CaseData>()) {
     write_file(dir_ / "T.CCC", case_text);
-    io_ = std::make_unique<RecordIo>(keyboard_, screen_, false, dir_.path().string());
+    io_ = std::make_unique<ProgramIo>(keyboard_, screen_, false, dir_.path().string());
     if (!io_->open_old(UNIT_CASE, "T.CCC")) throw std::runtime_error("no case file");
     io_->open_new(UNIT_REPORT, "T.SAL");
     data_->case_file_name.assign("T.CCC");
@@ -48,7 +49,7 @@ class Stage {
   std::istringstream keyboard_;
   std::ostringstream screen_;
   std::unique_ptr<CaseData> data_;
-  std::unique_ptr<RecordIo> io_;
+  std::unique_ptr<ProgramIo> io_;
 };
 
 const std::string kZeroBytes2(2, '\0');
@@ -164,7 +165,7 @@ TEST_P(Confirm, OnlySOrNChangeTheFlag) {
   const AnswerCase& c = GetParam();
   std::istringstream keyboard{std::string(c.line) + "\n"};
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   auto data = std::make_unique<CaseData>();
   if (*c.before != '\0') data->data_ok.assign(c.before);
   confirm_data(io, *data);

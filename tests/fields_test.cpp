@@ -1,6 +1,6 @@
 // Single fields: the text that A, I and F editing write for one value, and
 // the value that I and F editing read from the columns of one field.
-#include "run/fields.h"
+#include "io/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "fixed_chars.h"
+#include "io/layout.h"
+#include "run/program_io.h"
 
 namespace kestro::testing {
 
@@ -20,7 +21,7 @@ struct Console {
       : keyboard(std::move(input)), io(keyboard, screen, false, std::move(directory)) {}
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io;
+  ProgramIo io;
   std::string shown() {
     io.flush_screen();
     return screen.str();

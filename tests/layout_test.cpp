@@ -1,7 +1,7 @@
 // The layout compiler: what it accepts besides the plain form (blanks,
 // commas, lower case, a layout built into a blank-padded buffer) and what
 // it refuses loudly.
-#include "run/layout.h"
+#include "io/layout.h"
 
 #include <gtest/gtest.h>
 

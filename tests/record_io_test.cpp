@@ -1,6 +1,8 @@
-// The record layer: how a layout is worked through over its items, READ of
-// whole lines, the units and their files, and the diagnostics that end a run.
-#include "run/record_io.h"
+// The record engine: how a layout is worked through over its items, READ of
+// whole lines, the units and their files, and the diagnostics that end a
+// run.  Most tests use the engine with the program's units declared; one
+// gives it units of its own.
+#include "io/record_io.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "io_test_support.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -129,14 +132,6 @@ TEST(Write, ListDirected) {
   c.io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
   c.io.write_list(UNIT_SCREEN);
   EXPECT_EQ(c.shown(), records({" ERROR: EL NOMBRE DEL ARCHIVO FUENTE", ""}));
-}
-
-TEST(Write, ClearScreenIsExactly25LineEnds) {
-  Console c;
-  c.io.clear_screen();
-  std::string expected;
-  for (int k = 0; k < 25; ++k) expected += kEnd;
-  EXPECT_EQ(c.shown(), expected);
 }
 
 TEST(Write, InternalWriteFillsTheBufferWithBlanks) {
@@ -281,7 +276,7 @@ TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
   write_file(dir / "EJEMPLO.CCC", "1\n2\n3\n4\n5\nBARRA1BARRA2            0.x000 0.2000\n");
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
+  ProgramIo io(keyboard, screen, false, dir.path().string());
   ASSERT_TRUE(io.open_old(UNIT_CASE, "EJEMPLO.CCC"));
   Chars<80> line{};
   for (int k = 0; k < 5; ++k) io.read(UNIT_CASE, Layout("(A80)"), {in(line)});
@@ -349,7 +344,7 @@ TEST(Units, OpenOldTellsWhetherTheCaseFileCanBeRead) {
   std::filesystem::create_directory(dir / "D.CCC");
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
+  ProgramIo io(keyboard, screen, false, dir.path().string());
   EXPECT_FALSE(io.open_old(UNIT_CASE, "MISSING.CCC"));
   EXPECT_FALSE(io.open_old(UNIT_CASE, "D.CCC"));  // a directory is no case file
   EXPECT_FALSE(io.open_old(UNIT_CASE, ""));
@@ -367,7 +362,7 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   {
     std::istringstream keyboard;
     std::ostringstream screen;
-    RecordIo io(keyboard, screen, false, dir.path().string());
+    ProgramIo io(keyboard, screen, false, dir.path().string());
     io.open_new(UNIT_REPORT, "R.SAL");
     io.write(UNIT_REPORT, Layout("('new',/,T3,A2)"), {out(std::string_view("\xA3\xA2"))});
     io.close(UNIT_REPORT);
@@ -375,30 +370,12 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "  \xA3\xA2"}));
 }
 
-// While the program waits at a prompt (where a user may end it by force),
-// the file on disk already holds exactly this run's text.
-TEST(Units, AtThePromptTheReportHoldsOnlyThisRunsText) {
-  TempDir dir;
-  write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
-  std::istringstream keyboard("s\n");
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
-  io.open_new(UNIT_REPORT, "R.SAL");
-  io.write(UNIT_REPORT, Layout("('new')"));
-  Chars<1> answer{};
-  io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
-  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new"}));
-  io.write(UNIT_REPORT, Layout("('more')"));
-  io.close(UNIT_REPORT);
-  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "more"}));
-}
-
 TEST(Units, TheReportKeepsCodePage850WhileAUtf8ScreenIsConverted) {
   TempDir dir;
   std::istringstream keyboard;
   std::ostringstream screen;
   {
-    RecordIo io(keyboard, screen, true, dir.path().string());
+    ProgramIo io(keyboard, screen, true, dir.path().string());
     io.open_new(UNIT_REPORT, "R.SAL");
     const Layout layout("('N\xA3mero',$)");
     io.write(UNIT_SCREEN, layout);
@@ -411,7 +388,7 @@ TEST(Units, TheReportKeepsCodePage850WhileAUtf8ScreenIsConverted) {
 TEST(Units, CloseOfAUnitThatIsNotOpenDoesNothing) {
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   EXPECT_NO_THROW(io.close(UNIT_CASE));
   EXPECT_NO_THROW(io.close(UNIT_REPORT));
   EXPECT_NO_THROW(io.close(UNIT_REPORT));
@@ -424,7 +401,7 @@ TEST(Units, AReportThatCannotBeCreatedEndsTheRun) {
   std::filesystem::create_directory(dir / "X.SAL");
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
+  ProgramIo io(keyboard, screen, false, dir.path().string());
   try {
     io.open_new(UNIT_REPORT, "X.SAL");
     FAIL() << "a directory was opened as the report";
@@ -438,7 +415,7 @@ TEST(Units, AReportThatCannotBeCreatedEndsTheRun) {
 TEST(Units, AFailedWriteEndsTheRun) {
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   screen.setstate(std::ios::badbit);
   try {
     io.write(UNIT_SCREEN, Layout("('prompt',$)"));  // a prompt is handed over at once
@@ -458,6 +435,60 @@ TEST(Units, AFailedWriteEndsTheRun) {
   }
   EXPECT_NO_THROW(io.close(UNIT_REPORT));  // closed all the same
 #endif
+}
+
+// The engine serves the units it is given: their numbers, roles and names,
+// the page that clears the console, and a file kept current at prompts
+// only when it is declared so.
+TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
+  const UnitSpec units[] = {
+      {.number = 1, .role = UnitRole::kConsoleInput, .name = "the terminal"},
+      {.number = 2, .role = UnitRole::kConsoleOutput, .name = "the display", .page_lines = 3},
+      {.number = 4, .role = UnitRole::kInputFile, .name = "the data file"},
+      {.number = 7, .role = UnitRole::kOutputFile, .name = "the log"},
+      {.number = 8,
+       .role = UnitRole::kOutputFile,
+       .name = "the journal",
+       .kept_current_at_prompts = true},
+  };
+  TempDir dir;
+  std::filesystem::create_directory(dir / "D");
+  std::istringstream terminal("x\n");
+  std::ostringstream display;
+  RecordIo io(units, terminal, display, false, dir.path().string());
+  io.clear_screen();
+  io.flush_screen();
+  EXPECT_EQ(display.str(), records({"", "", ""}));
+
+  io.open_new(7, "LOG");
+  io.open_new(8, "JOURNAL");
+  io.write(7, Layout("('logged')"));
+  io.write(8, Layout("('noted')"));
+  Chars<1> a{};
+  io.read(1, Layout("(A1)"), {in(a)});
+  EXPECT_EQ(read_file(dir / "LOG"), "");  // still in the engine's buffer
+  EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
+
+  try {
+    io.read(1, Layout("(A1)"), {in(a)});
+    ADD_FAILURE() << "read past the end";
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(), "the terminal (unit 1): end of input after line 1 (layout (A1))");
+  }
+  try {
+    io.open_new(7, "D");
+    ADD_FAILURE() << "a directory was opened as the log";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("cannot create the log D (unit 7)", 0), 0u) << e.what();
+  }
+  EXPECT_THROW(io.open_old(7, "LOG"), LayoutError);  // not an input file
+  EXPECT_THROW(io.open_new(4, "X"), LayoutError);    // not an output file
+  EXPECT_THROW(io.write(5, Layout("('x')")), LayoutError);  // not declared
+  EXPECT_THROW(io.read(2, Layout("(A1)"), {in(a)}), LayoutError);
+
+  const UnitSpec twice[] = {{.number = 3, .role = UnitRole::kOutputFile, .name = "a"},
+                            {.number = 3, .role = UnitRole::kInputFile, .name = "b"}};
+  EXPECT_THROW(RecordIo(twice, terminal, display), LayoutError);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "fault/fault_analysis.h"
 
-#include "run/layout.h"
+#include "io/layout.h"
 
 namespace kestro {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "network/invert_matrix.h"
-#include "run/data_error.h"
+#include "data_error.h"
 
 namespace kestro {
 

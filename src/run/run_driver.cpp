@@ -11,6 +11,7 @@
 #include "network/network_checks.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
+#include "run/program_io.h"
 
 namespace kestro {
 
@@ -115,7 +116,7 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
   auto data = std::make_unique<CaseData>();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
-  RecordIo io(keyboard, screen, screen_utf8, directory);
+  ProgramIo io(keyboard, screen, screen_utf8, directory);
   try {
     return main_program(io, *data, *fault_spec, *results);
   } catch (const IoError& e) {

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "io/layout.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "record_io.h"
+#include "io/record_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +15,8 @@
 #include <unistd.h>
 #endif
 
-#include "code_page.h"
-#include "fields.h"
+#include "io/code_page.h"
+#include "io/fields.h"
 
 namespace kestro {
 
@@ -58,8 +58,8 @@ std::string_view file_name_of(std::string_view field) {
 // Units
 
 struct RecordIo::OutputUnit {
-  int number = 0;
-  std::string name;           // file name, or "screen"
+  UnitSpec spec{};
+  std::string name;           // file name, or the console's name
   std::FILE* file = nullptr;  // report file
   std::ostream* stream = nullptr;  // screen
   std::string buffer;
@@ -111,7 +111,7 @@ struct RecordIo::OutputUnit {
   [[noreturn]] void fail_write() const {
     std::string msg = "cannot write ";
     msg += name;
-    msg += " (unit " + std::to_string(number) + ")";
+    msg += " (unit " + std::to_string(spec.number) + ")";
     if (errno != 0) {
       msg += ": ";
       msg += std::strerror(errno);
@@ -121,8 +121,8 @@ struct RecordIo::OutputUnit {
 };
 
 struct RecordIo::InputUnit {
-  int number = 0;
-  std::string name;  // file name, or "keyboard"
+  UnitSpec spec{};
+  std::string name;  // file name, or the console's name
   std::istream* stream = nullptr;
   std::FILE* file = nullptr;
   bool open = false;
@@ -153,56 +153,82 @@ struct RecordIo::InputUnit {
     return true;
   }
 
-  std::string where() const {
-    std::string w = name + " (unit " + std::to_string(number) + ")";
-    return w;
-  }
+  bool is_console() const { return spec.role == UnitRole::kConsoleInput; }
+
+  std::string where() const { return name + " (unit " + std::to_string(spec.number) + ")"; }
+  // The end met by a READ: of the console's input or of the file.
+  const char* end_name() const { return is_console() ? "input" : "file"; }
 };
 
-RecordIo::RecordIo(std::istream& keyboard, std::ostream& screen, bool screen_utf8,
-                   std::string directory)
-    : keyboard_(keyboard),
-      screen_(screen),
-      screen_utf8_(screen_utf8),
-      screen_unit_(new OutputUnit),
-      report_unit_(new OutputUnit),
-      keyboard_unit_(new InputUnit),
-      case_unit_(new InputUnit),
-      directory_(std::move(directory)) {
-  screen_unit_->number = UNIT_SCREEN;
-  screen_unit_->name = "the screen";
-  screen_unit_->stream = &screen_;
-  screen_unit_->open = true;
-  report_unit_->number = UNIT_REPORT;
-  keyboard_unit_->number = UNIT_KEYBOARD;
-  keyboard_unit_->name = "keyboard";
-  keyboard_unit_->stream = &keyboard_;
-  keyboard_unit_->open = true;
-  case_unit_->number = UNIT_CASE;
+RecordIo::RecordIo(std::span<const UnitSpec> units, std::istream& console_in,
+                   std::ostream& console_out, bool console_utf8, std::string directory)
+    : console_utf8_(console_utf8), directory_(std::move(directory)) {
+  bool console_in_bound = false;
+  for (const UnitSpec& spec : units) {
+    if (declared(spec.number)) {
+      throw LayoutError("unit " + std::to_string(spec.number) + " declared twice");
+    }
+    switch (spec.role) {
+      case UnitRole::kConsoleOutput:
+      case UnitRole::kOutputFile: {
+        auto& u = *outputs_.emplace_back(std::make_unique<OutputUnit>());
+        u.spec = spec;
+        if (spec.role == UnitRole::kConsoleOutput) {
+          if (console_out_ != nullptr) throw LayoutError("more than one console output unit");
+          u.name = spec.name;
+          u.stream = &console_out;
+          u.open = true;
+          u.buffer.reserve(kFlushSize);
+          console_out_ = &u;
+        }
+        break;
+      }
+      case UnitRole::kConsoleInput:
+      case UnitRole::kInputFile: {
+        auto& u = *inputs_.emplace_back(std::make_unique<InputUnit>());
+        u.spec = spec;
+        if (spec.role == UnitRole::kConsoleInput) {
+          if (console_in_bound) throw LayoutError("more than one console input unit");
+          u.name = spec.name;
+          u.stream = &console_in;
+          u.open = true;
+          console_in_bound = true;
+        }
+        break;
+      }
+    }
+  }
   record_.resize(512);
-  screen_unit_->buffer.reserve(kFlushSize);
 }
 
-RecordIo::~RecordIo() {
-  close_all();
-  delete screen_unit_;
-  delete report_unit_;
-  delete keyboard_unit_;
-  delete case_unit_;
+RecordIo::~RecordIo() { close_all(); }
+
+bool RecordIo::declared(int unit) const {
+  for (const auto& u : outputs_) {
+    if (u->spec.number == unit) return true;
+  }
+  for (const auto& u : inputs_) {
+    if (u->spec.number == unit) return true;
+  }
+  return false;
 }
 
 RecordIo::OutputUnit& RecordIo::output(int unit) {
-  OutputUnit* u = unit == UNIT_SCREEN ? screen_unit_ : unit == UNIT_REPORT ? report_unit_ : nullptr;
-  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not an output unit");
-  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
-  return *u;
+  for (const auto& u : outputs_) {
+    if (u->spec.number != unit) continue;
+    if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+    return *u;
+  }
+  throw LayoutError("unit " + std::to_string(unit) + " is not an output unit");
 }
 
 RecordIo::InputUnit& RecordIo::input(int unit) {
-  InputUnit* u = unit == UNIT_KEYBOARD ? keyboard_unit_ : unit == UNIT_CASE ? case_unit_ : nullptr;
-  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not an input unit");
-  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
-  return *u;
+  for (const auto& u : inputs_) {
+    if (u->spec.number != unit) continue;
+    if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+    return *u;
+  }
+  throw LayoutError("unit " + std::to_string(unit) + " is not an input unit");
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +243,7 @@ char* RecordIo::room(std::size_t needed) {
 
 void RecordIo::end_record(OutputUnit& dest, bool line_end) {
   const std::string_view record(record_.data(), record_len_);
-  if (screen_utf8_ && &dest == screen_unit_) {
+  if (console_utf8_ && &dest == console_out_) {
     append_cp850_as_utf8(dest.buffer, record);
   } else {
     dest.buffer.append(record);
@@ -359,7 +385,6 @@ void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& la
                               OutItemSpan items) {
   // The records go to a scratch unit; only one record fits a buffer.
   OutputUnit scratch;
-  scratch.number = 0;
   scratch.name = "an internal buffer";
   scratch.open = true;
   run_write(scratch, layout, items);
@@ -376,29 +401,32 @@ void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& la
 }
 
 void RecordIo::clear_screen() {
-  for (int i = 0; i < 25; ++i) write_list(UNIT_SCREEN);
+  if (console_out_ == nullptr) return;
+  for (int i = 0; i < console_out_->spec.page_lines; ++i) write_list(console_out_->spec.number);
 }
 
-void RecordIo::flush_screen() { screen_unit_->flush(); }
+void RecordIo::flush_screen() {
+  if (console_out_ != nullptr) console_out_->flush();
+}
 
 // ---------------------------------------------------------------------------
 // READ
 
 bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
-  if (&src == keyboard_unit_) {
+  if (src.is_console()) {
+    // What was written is visible, and the files declared so hold it,
+    // while the program waits for the user.
     flush_screen();
-    // While the program waits for the user, the report holds everything
-    // written to it so far: a run ended at a prompt by an interrupt, a
-    // closed terminal or a kill signal (the only way out of the bus
-    // question) keeps its report up to there instead of an empty file.
-    if (report_unit_->open) report_unit_->hand_over();
+    for (const auto& u : outputs_) {
+      if (u->open && u->spec.kept_current_at_prompts) u->hand_over();
+    }
   }
   if (src.fetch()) return true;
   std::string msg = src.where();
   if (src.line_number == 0) {
     msg += ": the input is empty";
   } else {
-    msg += ": end of " + std::string(&src == keyboard_unit_ ? "input" : "file") + " after line " +
+    msg += std::string(": end of ") + src.end_name() + " after line " +
            std::to_string(src.line_number);
   }
   msg += " (layout " + layout.text() + ")";
@@ -456,8 +484,7 @@ void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
     // the file met in the middle of that field.
     if (!src.terminated && pos + w > src.line.size()) {
       throw IoError(src.where() + " line " + std::to_string(src.line_number) +
-                    ": end of " + (&src == keyboard_unit_ ? "input" : "file") +
-                    " inside field " + std::to_string(field_number) + " (" + describe(op) +
+                    ": end of " + src.end_name() + " inside field " + std::to_string(field_number) + " (" + describe(op) +
                     "): the last line has no line end (layout " + layout.text() + ")");
     }
     std::string_view field;
@@ -516,8 +543,12 @@ std::string RecordIo::path_of(std::string_view file_name) const {
 }
 
 bool RecordIo::open_old(int unit, std::string_view file_name) {
-  InputUnit& u = *case_unit_;
-  if (unit != UNIT_CASE) throw LayoutError("OPEN for reading is only for the case file");
+  InputUnit* found = nullptr;
+  for (const auto& u : inputs_) {
+    if (u->spec.number == unit && u->spec.role == UnitRole::kInputFile) found = u.get();
+  }
+  if (found == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is no input file");
+  InputUnit& u = *found;
   close(unit);
   const std::string name(file_name);
   const std::string path = path_of(file_name);
@@ -535,9 +566,13 @@ bool RecordIo::open_old(int unit, std::string_view file_name) {
 }
 
 void RecordIo::open_new(int unit, std::string_view file_name) {
-  if (unit != UNIT_REPORT) throw LayoutError("OPEN for writing is only for the report file");
+  OutputUnit* found = nullptr;
+  for (const auto& u : outputs_) {
+    if (u->spec.number == unit && u->spec.role == UnitRole::kOutputFile) found = u.get();
+  }
+  if (found == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is no output file");
+  OutputUnit& u = *found;
   close(unit);
-  OutputUnit& u = *report_unit_;
   const std::string name(file_name);
   // An existing report is written over from its first byte and cut at the
   // end of this run's text (at the first prompt, and again at CLOSE); it is
@@ -552,7 +587,8 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
     f = std::fopen(path.c_str(), "wb");
   }
   if (f == nullptr) {
-    std::string msg = "cannot create the report file " + name + " (unit 9)";
+    std::string msg = "cannot create " + std::string(u.spec.name) + " " + name + " (unit " +
+                      std::to_string(unit) + ")";
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
     throw IoError(msg);
   }
@@ -565,47 +601,54 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
 }
 
 void RecordIo::close(int unit) {
-  if (unit == UNIT_CASE) {
-    InputUnit& u = *case_unit_;
-    if (u.file != nullptr) std::fclose(u.file);
-    u.file = nullptr;
-    u.open = false;
-    return;
+  for (const auto& u : inputs_) {
+    if (u->spec.number == unit && u->spec.role == UnitRole::kInputFile) close_input(*u);
   }
-  if (unit == UNIT_REPORT) {
-    OutputUnit& u = *report_unit_;
-    if (!u.open) return;
-    u.open = false;
-    std::FILE* f = u.file;
-    try {
-      u.flush();
-      u.cut();
-    } catch (...) {
-      // Whatever could not be written, no byte of an older report is kept.
-      std::fflush(f);
-      if (u.cut_pending) OutputUnit::resize(f, u.written);
-      std::fclose(f);
-      u.file = nullptr;
-      throw;
-    }
-    u.file = nullptr;
-    errno = 0;
-    if (std::fclose(f) != 0) u.fail_write();
+  for (const auto& u : outputs_) {
+    if (u->spec.number == unit && u->spec.role == UnitRole::kOutputFile) close_output(*u);
   }
+}
+
+void RecordIo::close_input(InputUnit& u) {
+  if (u.file != nullptr) std::fclose(u.file);
+  u.file = nullptr;
+  u.open = false;
+}
+
+void RecordIo::close_output(OutputUnit& u) {
+  if (!u.open) return;
+  u.open = false;
+  std::FILE* f = u.file;
+  try {
+    u.flush();
+    u.cut();
+  } catch (...) {
+    // Whatever could not be written, no byte of an older file is kept.
+    std::fflush(f);
+    if (u.cut_pending) OutputUnit::resize(f, u.written);
+    std::fclose(f);
+    u.file = nullptr;
+    throw;
+  }
+  u.file = nullptr;
+  errno = 0;
+  if (std::fclose(f) != 0) u.fail_write();
 }
 
 void RecordIo::close_all() noexcept {
   try {
-    screen_unit_->flush();
+    flush_screen();
   } catch (...) {
   }
-  try {
-    close(UNIT_CASE);
-  } catch (...) {
+  for (const auto& u : inputs_) {
+    if (u->spec.role == UnitRole::kInputFile) close_input(*u);
   }
-  try {
-    close(UNIT_REPORT);
-  } catch (...) {
+  for (const auto& u : outputs_) {
+    if (u->spec.role != UnitRole::kOutputFile) continue;
+    try {
+      close_output(*u);
+    } catch (...) {
+    }
   }
 }
 
