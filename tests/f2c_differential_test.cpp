@@ -266,8 +266,6 @@ std::vector<std::string> program_layouts() {
   return layouts;
 }
 
-bool is_data(OpKind k) { return k == OpKind::kA || k == OpKind::kI || k == OpKind::kF; }
-
 // The data descriptors that `count` items meet, reversion included.
 std::vector<LayoutOp> data_ops(const Layout& layout, std::size_t count) {
   std::vector<LayoutOp> found;
@@ -475,7 +473,7 @@ std::vector<Field> fields_of(const Layout& layout, std::size_t text_length) {
   std::vector<Field> f;
   for (const LayoutOp& op : layout.ops()) {
     if (!is_data(op.kind)) continue;
-    f.push_back({op.kind, op.kind == OpKind::kA ? (op.arg1 ? op.arg1 : text_length) : 0});
+    f.push_back({op.kind, op.kind == OpKind::kA ? (op.width ? op.width : text_length) : 0});
   }
   return f;
 }
@@ -617,12 +615,12 @@ TEST_F(AgainstLibf2c, ProgramReadLayoutsOverRandomLines) {
     for (int k = 0; k < 200; ++k) {
       std::string line;
       for (const LayoutOp& op : layout.ops()) {
-        std::size_t w = op.arg1;
+        // The columns that X skips.
+        if (op.move == Move::kRight) line.append(op.columns, 'z');
+        if (op.move == Move::kToColumn && line.size() < op.columns) line.resize(op.columns, 'z');
+        if (op.kind == OpKind::kMove) continue;
+        std::size_t w = op.width;
         if (op.kind == OpKind::kA && w == 0) w = 8;
-        if (op.kind == OpKind::kSkip) {
-          line.append(w, 'z');
-          continue;
-        }
         if (op.kind == OpKind::kA) {
           for (std::size_t c = 0; c < w; ++c) line.push_back(static_cast<char>("AB 1\xA3-"[rng() % 6]));
           continue;

@@ -1,11 +1,12 @@
-// Layout strings: the edit-descriptor notation in which every record of the
-// program is described, e.g. "(T13,A6,T26,A6,T37,F5.3)".
+// Layout strings: the edit-descriptor notation in which records are
+// described, e.g. "(T13,A6,T26,A6,T37,F5.3)".
 //
-// A layout is compiled once into a flat list of operations (repeat counts are
-// unrolled) and then run by `RecordIo` against a list of typed items.  The
-// descriptors understood are 'text' and n('text'), nH, n( ... ), nX, Tn, /,
-// $, Aw (and A), Iw and Fw.d; blanks and commas between descriptors are
-// ignored.
+// A layout is compiled once into one flat list of operations, which a WRITE
+// and a READ both walk (io/traverse.h): repeat counts are unrolled, and
+// every run of X and T moves is folded into the operation after it, so that
+// a walk takes one step per text, field or record end.  The descriptors
+// understood are 'text' and n('text'), nH, n( ... ), nX, Tn, /, $, Aw (and
+// A), Iw and Fw.d; blanks and commas between descriptors are ignored.
 #pragma once
 
 #include <cstdint>
@@ -16,38 +17,42 @@
 
 namespace kestro {
 
-// A malformed layout string.  Layouts are part of the program, so this is a
-// programming error, never a user error.
+// A misuse of the engine by the program: a malformed layout string, items
+// that do not suit it, a unit that was not declared for what is asked of
+// it.  Layouts and units are part of the program, so this is a programming
+// error, never a user error.
 class LayoutError : public std::logic_error {
  public:
   using std::logic_error::logic_error;
 };
 
 enum class OpKind : std::uint8_t {
-  kText,    // literal text: arg1 bytes of the pool from text_at
-  kSkip,    // nX: arg1 columns to the right
-  kTab,     // Tn: to column arg1 (from 1)
+  kText,    // literal text: `width` bytes of the pool from `text_at`
+  kMove,    // a move with no operation after it before the reversion point
   kSlash,   // end of record
   kDollar,  // keep the last record open
-  kA,       // character field, arg1 columns (0: the item's own length)
-  kI,       // integer field, arg1 columns
-  kF,       // real field, arg1 columns, arg2 decimals
+  kA,       // character field, `width` columns (0: the item's own length)
+  kI,       // integer field, `width` columns
+  kF,       // real field, `width` columns, `decimals` decimals
+};
+
+constexpr bool is_data(OpKind k) { return k == OpKind::kA || k == OpKind::kI || k == OpKind::kF; }
+
+// Where the X and T descriptors written before an operation move the
+// position, all of them folded into one move.
+enum class Move : std::uint8_t {
+  kNone,
+  kRight,     // `columns` to the right
+  kToColumn,  // to column `columns`, counted from 0
 };
 
 struct LayoutOp {
   OpKind kind;
-  std::uint16_t arg1;
-  std::uint16_t arg2;
-  std::uint32_t text_at;  // kText: offset in the literal pool
-};
-
-// One step of a WRITE: an operation with the X and T moves before it folded
-// in, so that the writer takes one step per text, field or record end.
-struct WriteStep {
-  enum class Move : std::uint8_t { kNone, kRight, kToColumn };
-  LayoutOp op;  // kSkip here stands for a move with nothing after it
-  Move move;
-  std::uint32_t columns;  // kRight: columns to move; kToColumn: the column, from 0
+  Move move;               // applied before the operation
+  std::uint16_t width;     // text: its length in bytes
+  std::uint16_t decimals;  // F
+  std::uint32_t columns;   // of the move
+  std::uint32_t text_at;   // text: offset in the literal pool
 };
 
 class Layout {
@@ -58,21 +63,17 @@ class Layout {
   const std::string& text() const { return source_; }
   const std::vector<LayoutOp>& ops() const { return ops_; }
   std::string_view literal(const LayoutOp& op) const {
-    return std::string_view(pool_).substr(op.text_at, op.arg1);
+    return std::string_view(pool_).substr(op.text_at, op.width);
   }
-  // Index in ops() where the layout starts again when items remain at its end.
+  // Index in ops() where the layout starts again when items remain at its
+  // end: the last group at its outermost level, or the beginning.
   std::size_t reversion_point() const { return reversion_; }
   // Whether a data descriptor follows the reversion point (without one,
   // leftover items could never be consumed).
   bool data_after_reversion() const { return data_after_reversion_; }
   bool has_data() const { return has_data_; }
 
-  // The same operations with their moves folded in, and where they start
-  // again when items remain at the end.
-  const std::vector<WriteStep>& write_steps() const { return steps_; }
-  std::size_t write_reversion_point() const { return steps_reversion_; }
-
-  // Upper bound on the number of operations of one layout once unrolled.
+  // Upper bound on the number of descriptors of one layout once unrolled.
   static constexpr std::size_t kMaxOps = 4096;
 
  private:
@@ -80,13 +81,11 @@ class Layout {
   std::string pool_;
   std::vector<LayoutOp> ops_;
   std::size_t reversion_ = 0;
-  std::vector<WriteStep> steps_;
-  std::size_t steps_reversion_ = 0;
   bool data_after_reversion_ = false;
   bool has_data_ = false;
 };
 
-// Describes one descriptor for a diagnostic, e.g. "F7.4" or "A6".
+// Describes one operation for a diagnostic, e.g. "F7.4", "A6" or "/".
 std::string describe(const LayoutOp& op);
 
 }  // namespace kestro

@@ -17,6 +17,7 @@
 
 #include "io/code_page.h"
 #include "io/fields.h"
+#include "io/traverse.h"
 
 namespace kestro {
 
@@ -253,113 +254,57 @@ void RecordIo::end_record(OutputUnit& dest, bool line_end) {
   if (dest.buffer.size() >= kFlushSize) dest.flush();
 }
 
-namespace {
+// The writing side of the walk.  Text and fields are written straight into
+// the record at their column; the columns that X or T passed over are
+// filled with blanks only when something is written to their right.
+class RecordIo::Writer {
+ public:
+  Writer(RecordIo& io, OutputUnit& dest) : io_(io), dest_(dest) {}
 
-[[noreturn]] void mismatch(const Layout& layout, const LayoutOp& op, std::size_t item) {
-  throw LayoutError("layout " + layout.text() + ": item " + std::to_string(item + 1) +
-                    " does not suit " + describe(op));
-}
+  std::size_t text(std::size_t pos, std::string_view text) {
+    std::memcpy(columns(pos, text.size()), text.data(), text.size());
+    return pos + text.size();
+  }
+  void next_record() { io_.end_record(dest_, true); }
+  void keep_open() { keep_open_ = true; }
+  void a(const FieldAt& f, const OutItem& item) {
+    format_a(columns(f.pos, f.width), item.text, static_cast<int>(f.width));
+  }
+  void i(const FieldAt& f, const OutItem& item) {
+    format_i(columns(f.pos, f.width), item.int_value, f.op.width);
+  }
+  void f(const FieldAt& f, const OutItem& item) {
+    format_f(columns(f.pos, f.width), item.real_value, f.op.width, f.op.decimals);
+  }
 
-}  // namespace
+  // The last record: ended, or left open by "$" and shown at once.
+  void finish() {
+    io_.end_record(dest_, !keep_open_);
+    if (keep_open_) dest_.flush();
+  }
+
+ private:
+  // Room for w columns at `pos`, the gap before them blank.
+  char* columns(std::size_t pos, std::size_t w) {
+    char* rec = io_.room(pos + w);
+    std::size_t& length = io_.record_len_;
+    if (pos > length) std::memset(rec + length, ' ', pos - length);
+    if (pos + w > length) length = pos + w;
+    return rec + pos;
+  }
+
+  RecordIo& io_;
+  OutputUnit& dest_;
+  bool keep_open_ = false;
+};
 
 // Runs `layout` over `items`, leaving every record it completes in `dest`;
 // a record kept open by "$" goes to `dest` without its line end.
-//
-// Text and fields are written straight into the record at the current
-// column; the columns that X or T passed over are filled with blanks only
-// when something is written to their right.
 void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
-  const WriteStep* const steps = layout.write_steps().data();
-  const WriteStep* const steps_end = steps + layout.write_steps().size();
-  const OutItem* const first = items.data();
-  const OutItem* item = first;
-  const OutItem* const last = first + items.size();
-  std::size_t pos = 0;  // current column, from 0
-  bool keep_open = false;
   record_len_ = 0;
-
-  // Room for w columns at the current position, the gap before it blank.
-  const auto columns = [this, &pos](std::size_t w) {
-    char* rec = room(pos + w);
-    if (pos > record_len_) std::memset(rec + record_len_, ' ', pos - record_len_);
-    char* at = rec + pos;
-    pos += w;
-    if (pos > record_len_) record_len_ = pos;
-    return at;
-  };
-
-  const WriteStep* step = steps;
-  for (;;) {
-    if (step == steps_end) {
-      if (item == last) break;
-      if (!layout.data_after_reversion()) {
-        throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
-      }
-      end_record(dest, true);
-      pos = 0;
-      step = steps + layout.write_reversion_point();
-      continue;
-    }
-    switch (step->move) {
-      case WriteStep::Move::kNone:
-        break;
-      case WriteStep::Move::kRight:
-        pos += step->columns;
-        break;
-      case WriteStep::Move::kToColumn:
-        pos = step->columns;
-        break;
-    }
-    const LayoutOp& op = step->op;
-    switch (op.kind) {
-      case OpKind::kText: {
-        const std::string_view text = layout.literal(op);
-        std::memcpy(columns(text.size()), text.data(), text.size());
-        ++step;
-        continue;
-      }
-      case OpKind::kSkip:
-      case OpKind::kTab:
-        ++step;  // a move alone; done above
-        continue;
-      case OpKind::kSlash:
-        ++step;
-        end_record(dest, true);
-        pos = 0;
-        continue;
-      case OpKind::kDollar:
-        ++step;
-        keep_open = true;
-        continue;
-      case OpKind::kA:
-      case OpKind::kI:
-      case OpKind::kF:
-        break;
-    }
-    if (item == last) break;  // output stops at the first descriptor without an item
-    const std::size_t index = static_cast<std::size_t>(item - first);
-    switch (op.kind) {
-      case OpKind::kA: {
-        if (item->kind != OutItem::Kind::kText) mismatch(layout, op, index);
-        const int w = op.arg1 ? op.arg1 : static_cast<int>(item->text.size());
-        format_a(columns(static_cast<std::size_t>(w)), item->text, w);
-        break;
-      }
-      case OpKind::kI:
-        if (item->kind != OutItem::Kind::kInt) mismatch(layout, op, index);
-        format_i(columns(op.arg1), item->int_value, op.arg1);
-        break;
-      default:
-        if (item->kind != OutItem::Kind::kReal) mismatch(layout, op, index);
-        format_f(columns(op.arg1), item->real_value, op.arg1, op.arg2);
-        break;
-    }
-    ++step;
-    ++item;
-  }
-
-  end_record(dest, !keep_open);
-  if (keep_open) dest.flush();
+  Writer writer(*this, dest);
+  traverse(layout, items, writer);
+  writer.finish();
 }
 
 void RecordIo::write(int unit, const Layout& layout, OutItemSpan items) {
@@ -433,102 +378,70 @@ bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
   throw IoError(msg);
 }
 
+// The reading side of the walk: each field takes its columns of the
+// current line, which reads as padded with blanks past its end.
+class RecordIo::Reader {
+ public:
+  Reader(RecordIo& io, InputUnit& src, const Layout& layout) : io_(io), src_(src), layout_(layout) {}
+
+  std::size_t text(std::size_t pos, std::string_view /*text*/) { return pos; }  // not read
+  void next_record() { io_.next_line(src_, layout_); }
+  void keep_open() {}
+  // The field is w columns, blank beyond the end of the line; an item
+  // longer than w gets the w characters and blanks, a shorter one the
+  // rightmost of them.
+  void a(const FieldAt& f, const InItem& item) {
+    const std::string_view field = columns(f);
+    const std::size_t len = item.text_length;
+    const std::size_t skip = f.width > len ? f.width - len : 0;
+    for (std::size_t k = 0; k < len; ++k) {
+      const std::size_t at = skip + k;
+      item.text_target[k] = at < field.size() ? field[at] : ' ';
+    }
+  }
+  void i(const FieldAt& f, const InItem& item) {
+    FieldFault fault;
+    if (!read_i(columns(f), *item.int_target, fault)) refuse(f, fault);
+  }
+  void f(const FieldAt& f, const InItem& item) {
+    FieldFault fault;
+    if (!read_f(columns(f), f.op.decimals, *item.real_target, fault)) refuse(f, fault);
+  }
+
+ private:
+  std::string_view columns(const FieldAt& f) const {
+    // A record without a line end that stops inside a field is the end of
+    // the file met in the middle of that field.
+    if (!src_.terminated && f.pos + f.width > src_.line.size()) unterminated(f);
+    if (f.pos >= src_.line.size()) return {};
+    return std::string_view(src_.line).substr(f.pos, f.width);
+  }
+
+  std::string where(const FieldAt& f) const {
+    return "field " + std::to_string(f.index + 1) + ", " + describe(f.op) + ", layout " +
+           layout_.text();
+  }
+  [[noreturn]] void unterminated(const FieldAt& f) const {
+    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": end of " +
+                  src_.end_name() + " inside field " + std::to_string(f.index + 1) + " (" +
+                  describe(f.op) + "): the last line has no line end (layout " + layout_.text() +
+                  ")");
+  }
+  [[noreturn]] void refuse(const FieldAt& f, const FieldFault& fault) const {
+    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": " +
+                  quote_byte(fault.byte) + " " + fault.what + " (" + where(f) + ")");
+  }
+
+  RecordIo& io_;
+  InputUnit& src_;
+  const Layout& layout_;
+};
+
 void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
   InputUnit& src = input(unit);
   next_line(src, layout);
-
-  const std::vector<LayoutOp>& ops = layout.ops();
-  const InItem* const first = items.data();
-  const InItem* item = first;
-  const InItem* const last = first + items.size();
-  std::size_t pos = 0;
-  std::size_t field_number = 0;
-  std::size_t i = 0;
-  for (;;) {
-    if (i == ops.size()) {
-      if (item == last) break;
-      if (!layout.data_after_reversion()) {
-        throw LayoutError("layout " + layout.text() + ": more items than data descriptors");
-      }
-      next_line(src, layout);
-      pos = 0;
-      i = layout.reversion_point();
-      continue;
-    }
-    const LayoutOp& op = ops[i++];
-    switch (op.kind) {
-      case OpKind::kSkip:
-        pos += op.arg1;
-        continue;
-      case OpKind::kTab:
-        pos = op.arg1 > 0 ? op.arg1 - 1u : 0u;
-        continue;
-      case OpKind::kSlash:
-        next_line(src, layout);
-        pos = 0;
-        continue;
-      case OpKind::kText:
-      case OpKind::kDollar:
-        continue;
-      case OpKind::kA:
-      case OpKind::kI:
-      case OpKind::kF:
-        break;
-    }
-    if (item == last) break;
-    ++field_number;
-    const std::size_t index = static_cast<std::size_t>(item - first);
-    const std::size_t w =
-        op.kind == OpKind::kA && op.arg1 == 0 ? item->text_length : std::size_t{op.arg1};
-    // A record without a line end that stops inside a field is the end of
-    // the file met in the middle of that field.
-    if (!src.terminated && pos + w > src.line.size()) {
-      throw IoError(src.where() + " line " + std::to_string(src.line_number) +
-                    ": end of " + src.end_name() + " inside field " + std::to_string(field_number) + " (" + describe(op) +
-                    "): the last line has no line end (layout " + layout.text() + ")");
-    }
-    std::string_view field;
-    if (pos < src.line.size()) field = std::string_view(src.line).substr(pos, w);
-    pos += w;
-    FieldFault fault;
-    bool ok = true;
-    switch (op.kind) {
-      case OpKind::kA: {
-        if (item->kind != InItem::Kind::kText) mismatch(layout, op, index);
-        // The field is w columns, blank beyond the end of the line; an item
-        // longer than w gets the w characters and blanks, a shorter one the
-        // rightmost of them.
-        const std::size_t len = item->text_length;
-        if (w >= len) {
-          const std::size_t skip = w - len;
-          for (std::size_t k = 0; k < len; ++k) {
-            const std::size_t at = skip + k;
-            item->text_target[k] = at < field.size() ? field[at] : ' ';
-          }
-        } else {
-          for (std::size_t k = 0; k < len; ++k) {
-            item->text_target[k] = k < field.size() ? field[k] : ' ';
-          }
-        }
-        break;
-      }
-      case OpKind::kI:
-        if (item->kind != InItem::Kind::kInt) mismatch(layout, op, index);
-        ok = read_i(field, *item->int_target, fault);
-        break;
-      default:
-        if (item->kind != InItem::Kind::kReal) mismatch(layout, op, index);
-        ok = read_f(field, op.arg2, *item->real_target, fault);
-        break;
-    }
-    if (!ok) {
-      throw IoError(src.where() + " line " + std::to_string(src.line_number) + ": " +
-                    quote_byte(fault.byte) + " " + fault.what + " (field " +
-                    std::to_string(field_number) + ", " + describe(op) + ", layout " +
-                    layout.text() + ")");
-    }
-    ++item;
-  }
+  Reader reader(*this, src, layout);
+  traverse(layout, items, reader);
 }
 
 // ---------------------------------------------------------------------------

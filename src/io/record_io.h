@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "io/items.h"
 #include "io/layout.h"
 
 namespace kestro {
@@ -61,52 +62,6 @@ class IoError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// One item of a WRITE: an integer, a real or a character value.
-struct OutItem {
-  enum class Kind : std::uint8_t { kInt, kReal, kText };
-  Kind kind;
-  std::int32_t int_value;
-  float real_value;
-  std::string_view text;
-};
-
-inline OutItem out(std::int32_t v) { return {OutItem::Kind::kInt, v, 0.0f, {}}; }
-inline OutItem out(float v) { return {OutItem::Kind::kReal, 0, v, {}}; }
-inline OutItem out(std::string_view v) { return {OutItem::Kind::kText, 0, 0.0f, v}; }
-// A fixed-length character field: a record whose `bytes` member is an
-// array of characters (its length is the field's).
-template <class Field>
-concept CharacterField = std::is_same_v<decltype(Field::bytes), char[sizeof(Field::bytes)]>;
-
-template <CharacterField Field>
-OutItem out(const Field& v) {
-  return out(std::string_view(v.bytes, sizeof v.bytes));
-}
-OutItem out(double) = delete;  // values are stored as float; convert explicitly
-
-// One item of a READ: where to store an integer, a real or characters.
-struct InItem {
-  enum class Kind : std::uint8_t { kInt, kReal, kText };
-  Kind kind;
-  std::int32_t* int_target;
-  float* real_target;
-  char* text_target;
-  std::size_t text_length;
-};
-
-inline InItem in(std::int32_t& v) { return {InItem::Kind::kInt, &v, nullptr, nullptr, 0}; }
-inline InItem in(float& v) { return {InItem::Kind::kReal, nullptr, &v, nullptr, 0}; }
-template <CharacterField Field>
-InItem in(Field& v) {
-  return {InItem::Kind::kText, nullptr, nullptr, v.bytes, sizeof v.bytes};
-}
-
-using OutItems = std::initializer_list<OutItem>;
-// Items whose number is known only at run time (a matrix row, say).
-using OutItemSpan = std::span<const OutItem>;
-using InItems = std::initializer_list<InItem>;
-using InItemSpan = std::span<const InItem>;
 
 class RecordIo {
  public:
@@ -167,6 +122,8 @@ class RecordIo {
  private:
   struct InputUnit;
   struct OutputUnit;
+  class Writer;  // the two sides of the one walk of a layout (io/traverse.h)
+  class Reader;
 
   OutputUnit& output(int unit);
   InputUnit& input(int unit);
