@@ -359,7 +359,7 @@ TEST_F(AgainstLibf2c, RealFieldsOverTheGrid) {
   Libf2c f2c;
   const char* fields[] = {"F5.3", "F6.3", "F7.2", "F7.3", "F8.3", "F8.4", "F4.2", "F5.0",
                           "F2.0", "F3.0", "F3.1", "F4.1", "F6.0", "F9.4", "F10.4", "F12.6",
-                          "F20.10", "F3.2", "F2.1", "F1.0", "F48.2"};
+                          "F20.10", "F3.2", "F2.1", "F1.0", "F48.2", "F11.10", "F12.10"};
   for (const char* field : fields) {
     std::vector<Write> writes;
     const std::string layout = std::string("(1X,") + field + ",'|')";
@@ -573,13 +573,16 @@ std::vector<std::string> field_texts() {
           "+",      "-.",      "E5",      "x",       "1x",      "1.2.3",    "--1",
           "1.5E-1x", "0.15",   "10000",   "-125",    " 1.5E-1", "2147483647", "-2147483648",
           "0000001", "1e1 2",  "\t1",     "9999999", "1.5E 2",   "1.5E+-2",
-          "1E-50",  "1E50",    "3.4E38",  "1E-45",   "12345678"};
+          "1E-50",  "1E50",    "3.4E38",  "1E-45",   "12345678",
+          // Decimals that fall on either side of a rounding tie in double.
+          "1.0000000596046448", "1.0000000596046449", " 10000000596046448"};
 }
 
 TEST_F(AgainstLibf2c, NumericInputFields) {
   Libf2c f2c;
   const char* layouts[] = {"(I6)", "(I3)", "(I1)", "(I11)", "(F7.4)", "(F8.4)", "(F5.0)",
-                           "(F3.1)", "(3X,F7.4)", "(F7.4,I2)", "(5I6,F8.4)"};
+                           "(F3.1)", "(3X,F7.4)", "(F7.4,I2)", "(5I6,F8.4)", "(F18.0)",
+                           "(F18.16)"};
   for (const char* text : layouts) {
     const Layout layout(text);
     const std::vector<Field> fields = fields_of(layout, 0);
