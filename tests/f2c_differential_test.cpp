@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "io_test_support.h"
+#include "program_layouts.h"
 #include "test_support.h"
 
 #ifdef KESTRO_HAVE_F2C
@@ -257,11 +258,11 @@ std::vector<std::string> text_grid() {
 // ---------------------------------------------------------------------------
 // The layouts of the program
 
-std::vector<std::string> program_layouts() {
-  std::ifstream f(source_dir() / "tests" / "data" / "layouts.txt", std::ios::binary);
-  std::vector<std::string> layouts;
-  for (std::string line; std::getline(f, line);) {
-    if (!line.empty()) layouts.push_back(line);
+// The layouts of the program, those that the matrix listing builds included.
+std::vector<std::string> layouts_of_the_program() {
+  std::vector<std::string> layouts = program_layouts();
+  for (const int n : {1, 3, 25}) {
+    for (std::string& built : built_layouts(n)) layouts.push_back(std::move(built));
   }
   return layouts;
 }
@@ -313,7 +314,7 @@ std::vector<Value> values_for(const std::vector<LayoutOp>& ops, std::size_t offs
 
 TEST_F(AgainstLibf2c, ProgramLayoutsWithEveryItemCount) {
   Libf2c f2c;
-  const std::vector<std::string> layouts = program_layouts();
+  const std::vector<std::string> layouts = layouts_of_the_program();
   ASSERT_GT(layouts.size(), 90u);
   for (const std::string& text : layouts) {
     const Layout layout(text);
@@ -340,7 +341,7 @@ TEST_F(AgainstLibf2c, ProgramLayoutsWithEveryItemCount) {
 TEST_F(AgainstLibf2c, PromptsLeaveTheRecordOpenForTheNextWrite) {
   Libf2c f2c;
   std::vector<Write> writes;
-  for (const std::string& text : program_layouts()) {
+  for (const std::string& text : layouts_of_the_program()) {
     if (text.find('$') == std::string::npos) continue;
     writes.push_back({text, {}});
     writes.push_back({"(T3,'s',I3)", {Value::integer(7)}});
@@ -607,7 +608,7 @@ TEST_F(AgainstLibf2c, ProgramReadLayoutsOverRandomLines) {
   std::mt19937 rng(850);
   const std::vector<std::string> pool = field_texts();
   std::size_t tried = 0;
-  for (const std::string& text : program_layouts()) {
+  for (const std::string& text : layouts_of_the_program()) {
     const Layout layout(text);
     // Layouts of input: fields and skips, nothing to write.
     bool input_layout = layout.has_data();
