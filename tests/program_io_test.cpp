@@ -12,12 +12,6 @@
 namespace kestro::testing {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kEnd = "\r\n";
-#else
-constexpr std::string_view kEnd = "\n";
-#endif
-
 TEST(ProgramIo, ClearScreenIsExactly25LineEnds) {
   Console c;
   c.io.clear_screen();
@@ -31,17 +25,16 @@ TEST(ProgramIo, ClearScreenIsExactly25LineEnds) {
 TEST(ProgramIo, AtThePromptTheReportHoldsOnlyThisRunsText) {
   TempDir dir;
   write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
-  std::istringstream keyboard("s\n");
-  std::ostringstream screen;
-  ProgramIo io(keyboard, screen, false, dir.path().string());
+  Console c{"s\n", dir.path().string()};
+  RecordIo& io = c.io;
   io.open_new(UNIT_REPORT, "R.SAL");
   io.write(UNIT_REPORT, Layout("('new')"));
   Chars<1> answer{};
   io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
-  EXPECT_EQ(read_file(dir / "R.SAL"), "new" + std::string(kEnd));
+  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new"}));
   io.write(UNIT_REPORT, Layout("('more')"));
   io.close(UNIT_REPORT);
-  EXPECT_EQ(read_file(dir / "R.SAL"), "new" + std::string(kEnd) + "more" + std::string(kEnd));
+  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "more"}));
 }
 
 // The case file is only read, the report only written, and the keyboard
@@ -49,9 +42,8 @@ TEST(ProgramIo, AtThePromptTheReportHoldsOnlyThisRunsText) {
 TEST(ProgramIo, EachUnitServesItsOwnUse) {
   TempDir dir;
   write_file(dir / "A.CCC", "x\n");
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  ProgramIo io(keyboard, screen, false, dir.path().string());
+  Console c{{}, dir.path().string()};
+  RecordIo& io = c.io;
   EXPECT_THROW(io.open_old(UNIT_REPORT, "A.CCC"), LayoutError);
   EXPECT_THROW(io.open_new(UNIT_CASE, "B.SAL"), LayoutError);
   EXPECT_THROW(io.open_old(UNIT_KEYBOARD, "A.CCC"), LayoutError);

@@ -211,21 +211,11 @@ class RealScan {
   const char* take(char c) {
     switch (state_) {
       case State::kSign:
-        state_ = State::kMantissa;
-        if (c == '+' || c == '-') {
-          negative_ = c == '-';
-          return nullptr;
-        }
-        return mantissa(c);
+        return signed_part(c, negative_, State::kMantissa);
       case State::kMantissa:
         return mantissa(c);
       case State::kExpSign:
-        state_ = State::kExpDigits;
-        if (c == '+' || c == '-') {
-          exp_negative_ = c == '-';
-          return nullptr;
-        }
-        return exponent_digit(c);
+        return signed_part(c, exp_negative_, State::kExpDigits);
       case State::kExpDigits:
         return exponent_digit(c);
     }
@@ -253,6 +243,17 @@ class RealScan {
 
  private:
   enum class State : std::uint8_t { kSign, kMantissa, kExpSign, kExpDigits };
+
+  // The optional sign before the digits of the mantissa or of the
+  // exponent; the first character after it goes to state `next`.
+  const char* signed_part(char c, bool& negative, State next) {
+    state_ = next;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      return nullptr;
+    }
+    return next == State::kMantissa ? mantissa(c) : exponent_digit(c);
+  }
 
   const char* mantissa(char c) {
     if (is_digit(c)) {

@@ -204,33 +204,42 @@ RecordIo::RecordIo(std::span<const UnitSpec> units, std::istream& console_in,
 
 RecordIo::~RecordIo() { close_all(); }
 
+namespace {
+
+// The unit numbered `unit` among `units`, nullptr when there is none.
+template <class Unit>
+Unit* numbered(const std::vector<std::unique_ptr<Unit>>& units, int unit) {
+  for (const auto& u : units) {
+    if (u->spec.number == unit) return u.get();
+  }
+  return nullptr;
+}
+
+// The same, open: a unit of another kind, or one not open, is a misuse.
+template <class Unit>
+Unit& open_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, const char* kind) {
+  Unit* u = numbered(units, unit);
+  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not " + kind);
+  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+  return *u;
+}
+
+// The same if it is declared as a file of `role`; nullptr otherwise.
+template <class Unit>
+Unit* file_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role) {
+  Unit* u = numbered(units, unit);
+  return u != nullptr && u->spec.role == role ? u : nullptr;
+}
+
+}  // namespace
+
 bool RecordIo::declared(int unit) const {
-  for (const auto& u : outputs_) {
-    if (u->spec.number == unit) return true;
-  }
-  for (const auto& u : inputs_) {
-    if (u->spec.number == unit) return true;
-  }
-  return false;
+  return numbered(outputs_, unit) != nullptr || numbered(inputs_, unit) != nullptr;
 }
 
-RecordIo::OutputUnit& RecordIo::output(int unit) {
-  for (const auto& u : outputs_) {
-    if (u->spec.number != unit) continue;
-    if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
-    return *u;
-  }
-  throw LayoutError("unit " + std::to_string(unit) + " is not an output unit");
-}
+RecordIo::OutputUnit& RecordIo::output(int unit) { return open_unit(outputs_, unit, "an output unit"); }
 
-RecordIo::InputUnit& RecordIo::input(int unit) {
-  for (const auto& u : inputs_) {
-    if (u->spec.number != unit) continue;
-    if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
-    return *u;
-  }
-  throw LayoutError("unit " + std::to_string(unit) + " is not an input unit");
-}
+RecordIo::InputUnit& RecordIo::input(int unit) { return open_unit(inputs_, unit, "an input unit"); }
 
 // ---------------------------------------------------------------------------
 // WRITE
@@ -455,14 +464,20 @@ std::string RecordIo::path_of(std::string_view file_name) const {
   return path;
 }
 
-bool RecordIo::open_old(int unit, std::string_view file_name) {
-  InputUnit* found = nullptr;
-  for (const auto& u : inputs_) {
-    if (u->spec.number == unit && u->spec.role == UnitRole::kInputFile) found = u.get();
+// The file unit that an OPEN names, closed first if it was open.
+template <class Unit>
+Unit& RecordIo::to_open(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role) {
+  Unit* u = file_unit(units, unit, role);
+  if (u == nullptr) {
+    throw LayoutError("unit " + std::to_string(unit) + " is no " +
+                      (role == UnitRole::kInputFile ? "input" : "output") + " file");
   }
-  if (found == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is no input file");
-  InputUnit& u = *found;
   close(unit);
+  return *u;
+}
+
+bool RecordIo::open_old(int unit, std::string_view file_name) {
+  InputUnit& u = to_open(inputs_, unit, UnitRole::kInputFile);
   const std::string name(file_name);
   const std::string path = path_of(file_name);
   // Only a file will do: a directory of that name opens on some systems
@@ -479,13 +494,7 @@ bool RecordIo::open_old(int unit, std::string_view file_name) {
 }
 
 void RecordIo::open_new(int unit, std::string_view file_name) {
-  OutputUnit* found = nullptr;
-  for (const auto& u : outputs_) {
-    if (u->spec.number == unit && u->spec.role == UnitRole::kOutputFile) found = u.get();
-  }
-  if (found == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is no output file");
-  OutputUnit& u = *found;
-  close(unit);
+  OutputUnit& u = to_open(outputs_, unit, UnitRole::kOutputFile);
   const std::string name(file_name);
   // An existing report is written over from its first byte and cut at the
   // end of this run's text (at the first prompt, and again at CLOSE); it is
@@ -514,12 +523,8 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
 }
 
 void RecordIo::close(int unit) {
-  for (const auto& u : inputs_) {
-    if (u->spec.number == unit && u->spec.role == UnitRole::kInputFile) close_input(*u);
-  }
-  for (const auto& u : outputs_) {
-    if (u->spec.number == unit && u->spec.role == UnitRole::kOutputFile) close_output(*u);
-  }
+  if (InputUnit* u = file_unit(inputs_, unit, UnitRole::kInputFile)) close_input(*u);
+  if (OutputUnit* u = file_unit(outputs_, unit, UnitRole::kOutputFile)) close_output(*u);
 }
 
 void RecordIo::close_input(InputUnit& u) {

@@ -128,6 +128,8 @@ class RecordIo {
   OutputUnit& output(int unit);
   InputUnit& input(int unit);
   bool declared(int unit) const;
+  template <class Unit>
+  Unit& to_open(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role);
   void close_input(InputUnit& u);
   void close_output(OutputUnit& u);
   void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
