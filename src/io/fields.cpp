@@ -207,19 +207,19 @@ namespace {
 // is the power of ten that applies to them as an integer.
 class RealScan {
  public:
-  // Takes one character; the reason when it cannot be part of the number.
-  const char* take(char c) {
-    switch (state_) {
-      case State::kSign:
-        return signed_part(c, negative_, State::kMantissa);
-      case State::kMantissa:
-        return mantissa(c);
-      case State::kExpSign:
-        return signed_part(c, exp_negative_, State::kExpDigits);
-      case State::kExpDigits:
-        return exponent_digit(c);
+  // Takes the characters of `field`; the offset of the first that cannot
+  // be part of the number, npos when every one can.
+  std::size_t scan(std::string_view field) {
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      const char c = field[i];
+      if (is_blank(c)) continue;
+      if (state_ == State::kMantissa && is_digit(c)) {  // most characters
+        digit(c);
+        continue;
+      }
+      if (!take(c)) return i;
     }
-    return nullptr;
+    return std::string_view::npos;
   }
 
   // An exponent letter or sign with no digit after it.
@@ -244,53 +244,73 @@ class RealScan {
  private:
   enum class State : std::uint8_t { kSign, kMantissa, kExpSign, kExpDigits };
 
+  // One character other than a digit of the mantissa; false when it
+  // cannot be part of the number.
+  bool take(char c) {
+    switch (state_) {
+      case State::kSign:
+        return signed_part(c, negative_, State::kMantissa);
+      case State::kMantissa:
+        return mantissa(c);
+      case State::kExpSign:
+        return signed_part(c, exp_negative_, State::kExpDigits);
+      case State::kExpDigits:
+        return exponent_digit(c);
+    }
+    return false;
+  }
+
   // The optional sign before the digits of the mantissa or of the
   // exponent; the first character after it goes to state `next`.
-  const char* signed_part(char c, bool& negative, State next) {
+  bool signed_part(char c, bool& negative, State next) {
     state_ = next;
     if (c == '+' || c == '-') {
       negative = c == '-';
-      return nullptr;
+      return true;
     }
     return next == State::kMantissa ? mantissa(c) : exponent_digit(c);
   }
 
-  const char* mantissa(char c) {
+  void digit(char c) {
+    if (point_) ++after_point_;
+    if (ndigits_ == 0 && c == '0') return;  // leading zeros carry nothing
+    if (ndigits_ < sizeof digits_) {
+      digits_[ndigits_++] = c;
+    } else if (!point_) {
+      ++exponent_;  // a digit beyond what float can use still counts its place
+    } else {
+      --after_point_;
+    }
+  }
+
+  bool mantissa(char c) {
     if (is_digit(c)) {
-      if (point_) ++after_point_;
-      if (ndigits_ == 0 && c == '0') return nullptr;  // leading zeros carry nothing
-      if (ndigits_ < sizeof digits_) {
-        digits_[ndigits_++] = c;
-      } else if (!point_) {
-        ++exponent_;  // a digit beyond what float can use still counts its place
-      } else {
-        --after_point_;
-      }
-      return nullptr;
+      digit(c);
+      return true;
     }
     if (c == '.' && !point_) {
       point_ = true;
-      return nullptr;
+      return true;
     }
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       exp_present_ = true;
       state_ = State::kExpSign;
-      return nullptr;
+      return true;
     }
     if (c == '+' || c == '-') {  // an exponent written as a bare sign
       exp_present_ = true;
       exp_negative_ = c == '-';
       state_ = State::kExpDigits;
-      return nullptr;
+      return true;
     }
-    return "cannot be part of a number";
+    return false;
   }
 
-  const char* exponent_digit(char c) {
-    if (!is_digit(c)) return "cannot be part of a number";
+  bool exponent_digit(char c) {
+    if (!is_digit(c)) return false;
     exp_digit_seen_ = true;
     if (exp_value_ < 100000) exp_value_ = exp_value_ * 10 + (c - '0');
-    return nullptr;
+    return true;
   }
 
   State state_ = State::kSign;
@@ -311,13 +331,10 @@ class RealScan {
 
 bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
   RealScan scan;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    if (is_blank(c)) continue;
-    if (const char* what = scan.take(c)) {
-      fault = {i, c, what};
-      return false;
-    }
+  const std::size_t bad = scan.scan(field);
+  if (bad != std::string_view::npos) {
+    fault = {bad, field[bad], "cannot be part of a number"};
+    return false;
   }
   if (scan.exponent_unfinished()) {
     fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),

@@ -174,6 +174,7 @@ RecordIo::RecordIo(std::span<const UnitSpec> units, std::istream& console_in,
       case UnitRole::kOutputFile: {
         auto& u = *outputs_.emplace_back(std::make_unique<OutputUnit>());
         u.spec = spec;
+        if (spec.kept_current_at_prompts) kept_current_.push_back(&u);
         if (spec.role == UnitRole::kConsoleOutput) {
           if (console_out_ != nullptr) throw LayoutError("more than one console output unit");
           u.name = spec.name;
@@ -216,11 +217,15 @@ Unit* numbered(const std::vector<std::unique_ptr<Unit>>& units, int unit) {
 }
 
 // The same, open: a unit of another kind, or one not open, is a misuse.
+[[noreturn]] void refuse_unit(int unit, bool declared, const char* kind) {
+  if (!declared) throw LayoutError("unit " + std::to_string(unit) + " is not " + kind);
+  throw LayoutError("unit " + std::to_string(unit) + " is not open");
+}
+
 template <class Unit>
 Unit& open_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, const char* kind) {
   Unit* u = numbered(units, unit);
-  if (u == nullptr) throw LayoutError("unit " + std::to_string(unit) + " is not " + kind);
-  if (!u->open) throw LayoutError("unit " + std::to_string(unit) + " is not open");
+  if (u == nullptr || !u->open) refuse_unit(unit, u != nullptr, kind);
   return *u;
 }
 
@@ -371,8 +376,8 @@ bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
     // What was written is visible, and the files declared so hold it,
     // while the program waits for the user.
     flush_screen();
-    for (const auto& u : outputs_) {
-      if (u->open && u->spec.kept_current_at_prompts) u->hand_over();
+    for (OutputUnit* u : kept_current_) {
+      if (u->open) u->hand_over();
     }
   }
   if (src.fetch()) return true;
@@ -391,7 +396,8 @@ bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
 // current line, which reads as padded with blanks past its end.
 class RecordIo::Reader {
  public:
-  Reader(RecordIo& io, InputUnit& src, const Layout& layout) : io_(io), src_(src), layout_(layout) {}
+  Reader(RecordIo& io, InputUnit& src, const Layout& layout, const InItem* first)
+      : io_(io), src_(src), layout_(layout), first_(first) {}
 
   std::size_t text(std::size_t pos, std::string_view /*text*/) { return pos; }  // not read
   void next_record() { io_.next_line(src_, layout_); }
@@ -400,7 +406,7 @@ class RecordIo::Reader {
   // longer than w gets the w characters and blanks, a shorter one the
   // rightmost of them.
   void a(const FieldAt& f, const InItem& item) {
-    const std::string_view field = columns(f);
+    const std::string_view field = columns(f, item);
     const std::size_t len = item.text_length;
     const std::size_t skip = f.width > len ? f.width - len : 0;
     for (std::size_t k = 0; k < len; ++k) {
@@ -410,46 +416,46 @@ class RecordIo::Reader {
   }
   void i(const FieldAt& f, const InItem& item) {
     FieldFault fault;
-    if (!read_i(columns(f), *item.int_target, fault)) refuse(f, fault);
+    if (!read_i(columns(f, item), *item.int_target, fault)) refuse(f, item, fault);
   }
   void f(const FieldAt& f, const InItem& item) {
     FieldFault fault;
-    if (!read_f(columns(f), f.op.decimals, *item.real_target, fault)) refuse(f, fault);
+    if (!read_f(columns(f, item), f.op.decimals, *item.real_target, fault)) refuse(f, item, fault);
   }
 
  private:
-  std::string_view columns(const FieldAt& f) const {
+  std::string_view columns(const FieldAt& f, const InItem& item) const {
     // A record without a line end that stops inside a field is the end of
     // the file met in the middle of that field.
-    if (!src_.terminated && f.pos + f.width > src_.line.size()) unterminated(f);
+    if (!src_.terminated && f.pos + f.width > src_.line.size()) unterminated(f, item);
     if (f.pos >= src_.line.size()) return {};
     return std::string_view(src_.line).substr(f.pos, f.width);
   }
 
-  std::string where(const FieldAt& f) const {
-    return "field " + std::to_string(f.index + 1) + ", " + describe(f.op) + ", layout " +
-           layout_.text();
-  }
-  [[noreturn]] void unterminated(const FieldAt& f) const {
+  // The number of the field, from 1: that of its item.
+  std::string field_number(const InItem& item) const { return std::to_string(&item - first_ + 1); }
+  [[noreturn]] void unterminated(const FieldAt& f, const InItem& item) const {
     throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": end of " +
-                  src_.end_name() + " inside field " + std::to_string(f.index + 1) + " (" +
+                  src_.end_name() + " inside field " + field_number(item) + " (" +
                   describe(f.op) + "): the last line has no line end (layout " + layout_.text() +
                   ")");
   }
-  [[noreturn]] void refuse(const FieldAt& f, const FieldFault& fault) const {
+  [[noreturn]] void refuse(const FieldAt& f, const InItem& item, const FieldFault& fault) const {
     throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": " +
-                  quote_byte(fault.byte) + " " + fault.what + " (" + where(f) + ")");
+                  quote_byte(fault.byte) + " " + fault.what + " (field " + field_number(item) +
+                  ", " + describe(f.op) + ", layout " + layout_.text() + ")");
   }
 
   RecordIo& io_;
   InputUnit& src_;
   const Layout& layout_;
+  const InItem* first_;
 };
 
 void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
   InputUnit& src = input(unit);
   next_line(src, layout);
-  Reader reader(*this, src, layout);
+  Reader reader(*this, src, layout, items.data());
   traverse(layout, items, reader);
 }
 

@@ -141,6 +141,7 @@ class RecordIo {
   std::vector<std::unique_ptr<OutputUnit>> outputs_;
   std::vector<std::unique_ptr<InputUnit>> inputs_;
   OutputUnit* console_out_ = nullptr;
+  std::vector<OutputUnit*> kept_current_;  // the output files handed over at every prompt
   bool console_utf8_;
   std::string directory_;
   std::string record_;          // room for the record being built, reused by every WRITE

@@ -29,12 +29,16 @@ struct FieldAt {
   const LayoutOp& op;
   std::size_t pos;    // first column, from 0
   std::size_t width;  // columns (for A without a width, the item's length)
-  std::size_t index;  // of the item, from 0
 };
 
 [[noreturn]] inline void refuse_item(const Layout& layout, const LayoutOp& op, std::size_t index) {
   throw LayoutError("layout " + layout.text() + ": item " + std::to_string(index + 1) +
                     " does not suit " + describe(op));
+}
+
+template <class Item>
+std::size_t index_of(const Item* item, const Item* first) {
+  return static_cast<std::size_t>(item - first);
 }
 
 template <class Item, class Side>
@@ -87,23 +91,22 @@ void traverse(const Layout& layout, std::span<const Item> items, Side& side) {
         break;
     }
     if (item == last_item) return;
-    const auto index = static_cast<std::size_t>(item - first_item);
     switch (o.kind) {
       case OpKind::kA: {
-        if (item->kind != ItemKind::kText) refuse_item(layout, o, index);
+        if (item->kind != ItemKind::kText) refuse_item(layout, o, index_of(item, first_item));
         const std::size_t width = o.width != 0 ? o.width : text_length(*item);
-        side.a(FieldAt{o, pos, width, index}, *item);
+        side.a(FieldAt{o, pos, width}, *item);
         pos += width;
         break;
       }
       case OpKind::kI:
-        if (item->kind != ItemKind::kInt) refuse_item(layout, o, index);
-        side.i(FieldAt{o, pos, o.width, index}, *item);
+        if (item->kind != ItemKind::kInt) refuse_item(layout, o, index_of(item, first_item));
+        side.i(FieldAt{o, pos, o.width}, *item);
         pos += o.width;
         break;
       default:
-        if (item->kind != ItemKind::kReal) refuse_item(layout, o, index);
-        side.f(FieldAt{o, pos, o.width, index}, *item);
+        if (item->kind != ItemKind::kReal) refuse_item(layout, o, index_of(item, first_item));
+        side.f(FieldAt{o, pos, o.width}, *item);
         pos += o.width;
         break;
     }
