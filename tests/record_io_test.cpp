@@ -379,7 +379,7 @@ TEST(Units, AFailedWriteEndsTheRun) {
 // the page that clears the console, and a file kept current at prompts
 // only when it is declared so.
 TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
-  const UnitSpec units[] = {
+  const UnitDeclaration units[] = {
       {.number = 1, .role = UnitRole::kConsoleInput, .name = "the terminal"},
       {.number = 2, .role = UnitRole::kConsoleOutput, .name = "the display", .page_lines = 3},
       {.number = 4, .role = UnitRole::kInputFile, .name = "the data file"},
@@ -416,7 +416,7 @@ TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
   EXPECT_THROW(io.write(5, Layout("('x')")), LayoutError);  // not declared
   EXPECT_THROW(io.read(2, Layout("(A1)"), {in(a)}), LayoutError);
 
-  const UnitSpec twice[] = {{.number = 3, .role = UnitRole::kOutputFile, .name = "a"},
+  const UnitDeclaration twice[] = {{.number = 3, .role = UnitRole::kOutputFile, .name = "a"},
                             {.number = 3, .role = UnitRole::kInputFile, .name = "b"}};
   EXPECT_THROW(RecordIo(twice, terminal, display), LayoutError);
 }

@@ -30,7 +30,8 @@ char* grow(std::string& record, int w) {
 
 // x * 10^d rounded to an integer, when that is exactly the decimal that the
 // C library's fixed-point conversion prints for x with d decimals: for the
-// values of the program (floats, up to 9 decimals, |x| * 10^d below 2^53).
+// values that F fields write (floats, up to 9 decimals, |x| * 10^d below
+// 2^53).
 // A float is m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21,
 // so x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits
 // and the double product is exact; rounding it with ties to even then gives
@@ -346,7 +347,7 @@ bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
   // zero would turn the angle of a later polar conversion by 360 degrees.
   // Any other value goes from its decimal to double (correctly rounded by
   // strtod), then to float: two roundings, as libf2c makes them, so that a
-  // case file reads to the same floats.
+  // file reads to the same floats with either.
   value = *decimal == '\0' ? 0.0f : static_cast<float>(std::strtod(decimal, nullptr));
   return true;
 }

@@ -32,7 +32,7 @@ constexpr std::string_view kLineEnd = "\n";
 // Output is collected and handed to the file or stream in blocks of this size.
 constexpr std::size_t kFlushSize = 1 << 16;
 // Bytes of one input line that are kept; the rest of a longer line is
-// skipped (no layout of the program reaches past column 80).
+// skipped (no field of a line of text reaches that far).
 constexpr std::size_t kMaxLine = 1 << 16;
 
 std::string quote_byte(char c) {
@@ -59,9 +59,9 @@ std::string_view file_name_of(std::string_view field) {
 // Units
 
 struct RecordIo::OutputUnit {
-  UnitSpec spec{};
+  UnitDeclaration decl{};
   std::string name;           // file name, or the console's name
-  std::FILE* file = nullptr;  // report file
+  std::FILE* file = nullptr;  // output file
   std::ostream* stream = nullptr;  // screen
   std::string buffer;
   bool open = false;
@@ -95,7 +95,7 @@ struct RecordIo::OutputUnit {
     cut();
   }
   // Cuts the file at the end of what this run wrote, so that nothing of an
-  // older, longer report stays after it.  Once done, the file only grows.
+  // older, longer file stays after it.  Once done, the file only grows.
   void cut() {
     if (!cut_pending || file == nullptr) return;
     errno = 0;
@@ -112,7 +112,7 @@ struct RecordIo::OutputUnit {
   [[noreturn]] void fail_write() const {
     std::string msg = "cannot write ";
     msg += name;
-    msg += " (unit " + std::to_string(spec.number) + ")";
+    msg += " (unit " + std::to_string(decl.number) + ")";
     if (errno != 0) {
       msg += ": ";
       msg += std::strerror(errno);
@@ -122,7 +122,7 @@ struct RecordIo::OutputUnit {
 };
 
 struct RecordIo::InputUnit {
-  UnitSpec spec{};
+  UnitDeclaration decl{};
   std::string name;  // file name, or the console's name
   std::istream* stream = nullptr;
   std::FILE* file = nullptr;
@@ -154,30 +154,30 @@ struct RecordIo::InputUnit {
     return true;
   }
 
-  bool is_console() const { return spec.role == UnitRole::kConsoleInput; }
+  bool is_console() const { return decl.role == UnitRole::kConsoleInput; }
 
-  std::string where() const { return name + " (unit " + std::to_string(spec.number) + ")"; }
+  std::string where() const { return name + " (unit " + std::to_string(decl.number) + ")"; }
   // The end met by a READ: of the console's input or of the file.
   const char* end_name() const { return is_console() ? "input" : "file"; }
 };
 
-RecordIo::RecordIo(std::span<const UnitSpec> units, std::istream& console_in,
+RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console_in,
                    std::ostream& console_out, bool console_utf8, std::string directory)
     : console_utf8_(console_utf8), directory_(std::move(directory)) {
   bool console_in_bound = false;
-  for (const UnitSpec& spec : units) {
-    if (declared(spec.number)) {
-      throw LayoutError("unit " + std::to_string(spec.number) + " declared twice");
+  for (const UnitDeclaration& decl : units) {
+    if (declared(decl.number)) {
+      throw LayoutError("unit " + std::to_string(decl.number) + " declared twice");
     }
-    switch (spec.role) {
+    switch (decl.role) {
       case UnitRole::kConsoleOutput:
       case UnitRole::kOutputFile: {
         auto& u = *outputs_.emplace_back(std::make_unique<OutputUnit>());
-        u.spec = spec;
-        if (spec.kept_current_at_prompts) kept_current_.push_back(&u);
-        if (spec.role == UnitRole::kConsoleOutput) {
+        u.decl = decl;
+        if (decl.kept_current_at_prompts) kept_current_.push_back(&u);
+        if (decl.role == UnitRole::kConsoleOutput) {
           if (console_out_ != nullptr) throw LayoutError("more than one console output unit");
-          u.name = spec.name;
+          u.name = decl.name;
           u.stream = &console_out;
           u.open = true;
           u.buffer.reserve(kFlushSize);
@@ -188,10 +188,10 @@ RecordIo::RecordIo(std::span<const UnitSpec> units, std::istream& console_in,
       case UnitRole::kConsoleInput:
       case UnitRole::kInputFile: {
         auto& u = *inputs_.emplace_back(std::make_unique<InputUnit>());
-        u.spec = spec;
-        if (spec.role == UnitRole::kConsoleInput) {
+        u.decl = decl;
+        if (decl.role == UnitRole::kConsoleInput) {
           if (console_in_bound) throw LayoutError("more than one console input unit");
-          u.name = spec.name;
+          u.name = decl.name;
           u.stream = &console_in;
           u.open = true;
           console_in_bound = true;
@@ -211,7 +211,7 @@ namespace {
 template <class Unit>
 Unit* numbered(const std::vector<std::unique_ptr<Unit>>& units, int unit) {
   for (const auto& u : units) {
-    if (u->spec.number == unit) return u.get();
+    if (u->decl.number == unit) return u.get();
   }
   return nullptr;
 }
@@ -233,7 +233,7 @@ Unit& open_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, const
 template <class Unit>
 Unit* file_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role) {
   Unit* u = numbered(units, unit);
-  return u != nullptr && u->spec.role == role ? u : nullptr;
+  return u != nullptr && u->decl.role == role ? u : nullptr;
 }
 
 }  // namespace
@@ -361,7 +361,7 @@ void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& la
 
 void RecordIo::clear_screen() {
   if (console_out_ == nullptr) return;
-  for (int i = 0; i < console_out_->spec.page_lines; ++i) write_list(console_out_->spec.number);
+  for (int i = 0; i < console_out_->decl.page_lines; ++i) write_list(console_out_->decl.number);
 }
 
 void RecordIo::flush_screen() {
@@ -502,7 +502,7 @@ bool RecordIo::open_old(int unit, std::string_view file_name) {
 void RecordIo::open_new(int unit, std::string_view file_name) {
   OutputUnit& u = to_open(outputs_, unit, UnitRole::kOutputFile);
   const std::string name(file_name);
-  // An existing report is written over from its first byte and cut at the
+  // An existing file is written over from its first byte and cut at the
   // end of this run's text (at the first prompt, and again at CLOSE); it is
   // not emptied first, because a file system may then force the whole new
   // text out to the disk at CLOSE, to protect a truncated file.
@@ -515,7 +515,7 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
     f = std::fopen(path.c_str(), "wb");
   }
   if (f == nullptr) {
-    std::string msg = "cannot create " + std::string(u.spec.name) + " " + name + " (unit " +
+    std::string msg = "cannot create " + std::string(u.decl.name) + " " + name + " (unit " +
                       std::to_string(unit) + ")";
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
     throw IoError(msg);
@@ -565,10 +565,10 @@ void RecordIo::close_all() noexcept {
   } catch (...) {
   }
   for (const auto& u : inputs_) {
-    if (u->spec.role == UnitRole::kInputFile) close_input(*u);
+    if (u->decl.role == UnitRole::kInputFile) close_input(*u);
   }
   for (const auto& u : outputs_) {
-    if (u->spec.role != UnitRole::kOutputFile) continue;
+    if (u->decl.role != UnitRole::kOutputFile) continue;
     try {
       close_output(*u);
     } catch (...) {

@@ -42,7 +42,7 @@ enum class UnitRole : std::uint8_t {
 };
 
 // One unit as the program declares it.
-struct UnitSpec {
+struct UnitDeclaration {
   int number;
   UnitRole role;
   // How diagnostics name the unit: a console unit by this name, a file unit
@@ -70,7 +70,7 @@ class RecordIo {
   // `console_utf8` converts the console output's code page 850 bytes to
   // UTF-8 (for a terminal that expects it); files are never converted.
   // Files are looked for in `directory` (the current directory when empty).
-  RecordIo(std::span<const UnitSpec> units, std::istream& console_in, std::ostream& console_out,
+  RecordIo(std::span<const UnitDeclaration> units, std::istream& console_in, std::ostream& console_out,
            bool console_utf8 = false, std::string directory = {});
   ~RecordIo();
   RecordIo(const RecordIo&) = delete;

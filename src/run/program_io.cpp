@@ -14,7 +14,7 @@ constexpr int kScreenLines = 25;
 // written to it so far: a run ended at a prompt by an interrupt, a closed
 // terminal or a kill signal (the only way out of the bus question) keeps
 // its report up to there instead of an empty file.
-constexpr UnitSpec kUnits[] = {
+constexpr UnitDeclaration kUnits[] = {
     {.number = UNIT_KEYBOARD, .role = UnitRole::kConsoleInput, .name = "keyboard"},
     {.number = UNIT_SCREEN,
      .role = UnitRole::kConsoleOutput,
@@ -29,7 +29,7 @@ constexpr UnitSpec kUnits[] = {
 
 }  // namespace
 
-std::span<const UnitSpec> program_units() { return kUnits; }
+std::span<const UnitDeclaration> program_units() { return kUnits; }
 
 ProgramIo::ProgramIo(std::istream& keyboard, std::ostream& screen, bool screen_utf8,
                      std::string directory)

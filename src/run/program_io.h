@@ -15,7 +15,7 @@
 namespace kestro {
 
 // The four units: UNIT_KEYBOARD, UNIT_SCREEN, UNIT_CASE and UNIT_REPORT.
-std::span<const UnitSpec> program_units();
+std::span<const UnitDeclaration> program_units();
 
 // The record engine with the program's units: the keyboard and the screen
 // given, files in `directory` (the current one when empty), the screen shown
