@@ -1,76 +1,165 @@
 #!/usr/bin/env bash
-# Whole-process figures for a scripted run of 100 faults (every bus of the
-# 25-bus example RED25, all four fault types) through build/kestro:
-# wall time and peak memory (median of RUNS runs), beside the time of copying
-# the same report's bytes (cat) and of the process start alone (the name of a
-# missing case).
+# Whole-process figures of a scripted run of 100 faults (every bus of the
+# 25-bus example RED25, all four fault types) through build/kestro, timed
+# side by side with
+#   legacy  the same report records written through the legacy
+#           edit-descriptor runtime (libf2c): build/kestro_report_trace logs
+#           every record kestro sends to the report, layout and items, and
+#           build/kestro_legacy_replay writes them again through libf2c (the
+#           bytes are checked equal to kestro's report before timing);
+#   floor   a dynamically linked C++ program that starts and writes the
+#           report's number of bytes to a new file in one call;
+#   start   the same program started alone.
+# The runs are interleaved (kestro, legacy, floor, start, kestro, ...) on one
+# processor (taskset), each after the report of the run before was deleted,
+# so that every command writes a new file and meets the same machine state;
+# the figures are the median and range of PAIRS rounds, and the ratios the
+# median of the per-round ratios.  Peak memory comes from /usr/bin/time.
+# The 99-bus example RED99 is run the same way (100 faults spread over its
+# buses, all four types), against its own legacy replay.
 #
-#   benchmarks/whole_run.sh [RUNS]        (default 11; run from anywhere)
+#   benchmarks/whole_run.sh [PAIRS [CPU]]    (default 21 rounds, the last CPU)
+#
+# KESTRO=path times another kestro build; KESTRO_BASELINE=path adds an older
+# build to every round, for a before/after comparison of two builds.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-kestro="$top/build/kestro"
-runs=${1:-11}
-[ -x "$kestro" ] || { echo "build the program first (README)"; exit 1; }
+build="$top/build"
+kestro=${KESTRO:-$build/kestro}
+baseline=${KESTRO_BASELINE:-}
+trace="$build/kestro_report_trace"
+replay="$build/kestro_legacy_replay"
+floor="$build/kestro_floor_writer"
+pairs=${1:-21}
+cpu=${2:-$(($(nproc) - 1))}
+for p in "$kestro" "$trace" "$replay" "$floor" ${baseline:+"$baseline"}; do
+  [ -x "$p" ] || { echo "missing $p: build the release preset first (README)"; exit 1; }
+done
+[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1"; exit 1; }
+if [ -z "${KESTRO_WHOLE_RUN_PINNED:-}" ]; then
+  KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu"
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$top/examples/RED25.CCC" "$work/"
-buses="GEN1 AT1 MT6 NODO1 NODO2 NODO3 NODO4 MT7 NODO5 NODO6 NODO7 NODO8 AT2 AT3 AT4 AT5 GEN2 GEN3 GEN4 GEN5 MT1 MT2 MT3 MT4 MT5"
-{
-  printf 'RED25\ns\ns\ns\ns\n'
-  first=1
-  for b in $buses; do
-    for t in 1 2 3 4; do
-      [ $first -eq 1 ] || printf 's\n'
-      first=0
-      printf '%s\n0\n0.01\n%s\n' "$b" "$t"
-    done
+cp "$top/examples/RED25.CCC" "$top/examples/RED99.CCC" "$work/"
+cd "$work"
+
+# answers CASE BUS... : the confirmations of the case, then one fault at
+# each bus given (types 1 to 4 in turn), with no fault impedance but X 0.01.
+answers() {
+  local name=$1 first=1 t=0 b
+  shift
+  printf '%s\ns\ns\ns\ns\n' "$name"
+  for b in "$@"; do
+    [ $first -eq 1 ] || printf 's\n'
+    first=0
+    printf '%s\n0\n0.01\n%s\n' "$b" $((t % 4 + 1))
+    t=$((t + 1))
   done
   printf 'n\n'
-} > "$work/answers"
-printf 'NOEXISTE\n\n' > "$work/missing"
-
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-
-cd "$work"
-"$kestro" < answers > /dev/null
-report_bytes=$(stat -c %s RED25.SAL)
-cp RED25.SAL report.copy
-
-# Each command is timed in a block of its own, after two warm-up runs, as a
-# benchmark of whole commands does: every run then meets the same warm
-# caches instead of those that the command before it left.
-time_runs() {  # time_runs NAME COMMAND...: microseconds of each run into array NAME
-  local -n into=$1
-  shift
-  local t0 t1 i
-  into=()
-  for i in 1 2; do "$@" > /dev/null; done
-  for i in $(seq "$runs"); do
-    t0=${EPOCHREALTIME/[.,]/}
-    "$@" > /dev/null
-    t1=${EPOCHREALTIME/[.,]/}
-    into+=($((t1 - t0)))
-  done
 }
-run_kestro() { "$kestro" < "$1"; }
-full=(); start=(); copy=(); rss=()
-time_runs full run_kestro answers
-time_runs start run_kestro missing
-time_runs copy cat report.copy
-for _ in $(seq "$runs"); do
-  rss+=("$(/usr/bin/time -f %M "$kestro" < answers 2>&1 >/dev/null | tail -n 1)")
-done
-m_full=$(printf '%s\n' "${full[@]}" | median)
-m_start=$(printf '%s\n' "${start[@]}" | median)
-m_copy=$(printf '%s\n' "${copy[@]}" | median)
-m_rss=$(printf '%s\n' "${rss[@]}" | median)
+buses25="GEN1 AT1 MT6 NODO1 NODO2 NODO3 NODO4 MT7 NODO5 NODO6 NODO7 NODO8 AT2 AT3 AT4 AT5 GEN2 GEN3 GEN4 GEN5 MT1 MT2 MT3 MT4 MT5"
+list25=""
+for b in $buses25; do list25="$list25 $b $b $b $b"; done
+# shellcheck disable=SC2086
+answers RED25 $list25 > ans25
+# The names of RED99's buses, from the first voltage table of a short run.
+printf 'RED99\ns\ns\ns\ns\nDA14\n0\n0\n1\nn\n' | "$kestro" > /dev/null
+mapfile -t names99 < <(awk '/TENSIONES SECUENCIALES DE BARRA/ {t = 1; next}
+  t && /^    -----/ {if (++rules == 2) exit; next}
+  t && rules == 1 {print substr($0, 7, 6)}' RED99.SAL | sed 's/ *$//')
+[ "${#names99[@]}" -eq 99 ] || { echo "could not list the buses of RED99"; exit 1; }
+answers RED99 "${names99[@]}" "${names99[0]}" > ans99
 
-echo "report: $report_bytes bytes, $runs runs, medians:"
-echo "  whole run, 100 faults:     ${m_full} us, peak memory ${m_rss} KiB"
-echo "  process start alone:       ${m_start} us"
-echo "  copying the report (cat):  ${m_copy} us"
-awk -v f="$m_full" -v s="$m_start" -v c="$m_copy" 'BEGIN {
-  printf "  ratio whole / (start + copy) = %.2f\n", f / (s + c);
-  printf "  ratio whole / start          = %.2f\n", f / s }'
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}'; }
+now() { local t=${EPOCHREALTIME/[.,]/}; echo "${t#0}"; }
+
+# The report of each case, its log and the legacy runtime's copy of it.
+for c in 25 99; do
+  "$kestro" < "ans$c" > /dev/null
+  mv "RED$c.SAL" "kestro$c.SAL"
+  KESTRO_TRACE="log$c" "$trace" < "ans$c" > /dev/null
+  cmp -s "RED$c.SAL" "kestro$c.SAL" || { echo "the logging build wrote another RED$c report"; exit 1; }
+  "$replay" "log$c" "legacy$c.SAL"
+  cmp -s "legacy$c.SAL" "kestro$c.SAL" || { echo "the legacy runtime wrote another RED$c report"; exit 1; }
+  rm -f "RED$c.SAL" "legacy$c.SAL"
+done
+bytes25=$(stat -c %s kestro25.SAL)
+bytes99=$(stat -c %s kestro99.SAL)
+
+# timed NAME INPUT COMMAND...: one run with its standard input from the
+# file INPUT, the new file removed first; its microseconds appended to the
+# array NAME.
+timed() {
+  local -n into=$1
+  local input=$2
+  shift 2
+  rm -f RED25.SAL RED99.SAL legacy.SAL floor.out
+  local t0 t1
+  t0=$(now)
+  "$@" < "$input" > /dev/null
+  t1=$(now)
+  into+=($((t1 - t0)))
+}
+k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+round() {
+  timed k25 ans25 "$kestro"
+  timed l25 /dev/null "$replay" log25 legacy.SAL
+  timed f25 /dev/null "$floor" "$bytes25" floor.out
+  timed st /dev/null "$floor" 0 floor.out
+  [ -z "$baseline" ] || timed b25 ans25 "$baseline"
+  timed k99 ans99 "$kestro"
+  timed l99 /dev/null "$replay" log99 legacy.SAL
+  timed f99 /dev/null "$floor" "$bytes99" floor.out
+  [ -z "$baseline" ] || timed b99 ans99 "$baseline"
+}
+# Two rounds to warm the caches, not counted.
+round
+round
+k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+for _ in $(seq "$pairs"); do round; done
+
+rss25=(); rss99=()
+for _ in 1 2 3 4 5; do
+  rm -f RED25.SAL RED99.SAL
+  rss25+=("$(/usr/bin/time -f %M "$kestro" < ans25 2>&1 > /dev/null | tail -n 1)")
+  rss99+=("$(/usr/bin/time -f %M "$kestro" < ans99 2>&1 > /dev/null | tail -n 1)")
+done
+
+show() {  # show LABEL ARRAY
+  local -n a=$2
+  printf '  %-34s %7s us  (range %s)\n' "$1" "$(printf '%s\n' "${a[@]}" | median)" \
+    "$(printf '%s\n' "${a[@]}" | range)"
+}
+ratio() {  # ratio LABEL NUMERATOR DENOMINATOR: the median of the per-round ratios
+  local -n n=$2 d=$3
+  local i out=()
+  for i in "${!n[@]}"; do
+    out+=("$(awk -v a="${n[$i]}" -v b="${d[$i]}" 'BEGIN {printf "%.2f", a / b}')")
+  done
+  printf '  %-34s %7s   (range %s)\n' "$1" "$(printf '%s\n' "${out[@]}" | median)" \
+    "$(printf '%s\n' "${out[@]}" | range)"
+}
+
+echo "pinned to CPU $cpu, $pairs interleaved rounds, medians:"
+echo "RED25, 100 faults, report of $bytes25 bytes:"
+show "kestro" k25
+show "legacy runtime (libf2c replay)" l25
+show "floor (start + write the bytes)" f25
+show "start alone" st
+[ -z "$baseline" ] || show "baseline kestro" b25
+ratio "legacy / kestro (target >= 8)" l25 k25
+ratio "kestro / floor (target <= 2.5)" k25 f25
+[ -z "$baseline" ] || ratio "baseline / kestro" b25 k25
+echo "  peak memory: $(printf '%s\n' "${rss25[@]}" | median) KiB (target < 8192)"
+echo "RED99, 100 faults, report of $bytes99 bytes:"
+show "kestro" k99
+show "legacy runtime (libf2c replay)" l99
+show "floor (start + write the bytes)" f99
+[ -z "$baseline" ] || show "baseline kestro" b99
+ratio "legacy / kestro" l99 k99
+ratio "kestro / floor" k99 f99
+[ -z "$baseline" ] || ratio "baseline / kestro" b99 k99
+echo "  peak memory: $(printf '%s\n' "${rss99[@]}" | median) KiB"
