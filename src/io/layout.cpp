@@ -260,6 +260,13 @@ class Compiler {
 
 }  // namespace
 
+namespace {
+
+// Longest record kept as an image; a layout with a longer one is walked.
+constexpr std::size_t kMaxImageRecord = 1 << 16;
+
+}  // namespace
+
 Layout::Layout(std::string_view text) : source_(text) {
   std::vector<Written> written;
   std::size_t written_reversion = 0;
@@ -305,8 +312,80 @@ Layout::Layout(std::string_view text) : source_(text) {
     if (is_data(ops_[i].kind)) {
       has_data_ = true;
       if (i >= reversion_) data_after_reversion_ = true;
+      ++data_count_;
     }
   }
+  if (!build_image()) {
+    steps_.clear();
+    image_.clear();
+    records_.clear();
+  }
+}
+
+// The records that a walk from the first operation to the last writes,
+// built once: texts in place, blanks in every gap and field.  Without a
+// reversion (no more items than fields) a WRITE produces exactly these
+// records, cut where the walk stops.  A layout whose columns are not all
+// known here, or that writes over what it wrote before (a T to the left),
+// has no image and is walked as it stands.
+bool Layout::build_image() {
+  std::size_t pos = 0;
+  std::size_t extent = 0;
+  std::size_t record_at = 0;
+  auto end_record = [&] {
+    image_.resize(record_at + extent, ' ');
+    records_.push_back(RecordSpan{static_cast<std::uint32_t>(record_at),
+                                  static_cast<std::uint32_t>(extent)});
+    record_at = image_.size();
+  };
+  for (std::size_t i = 0; i < ops_.size(); ++i) {
+    const LayoutOp& o = ops_[i];
+    switch (o.move) {
+      case Move::kNone:
+        break;
+      case Move::kRight:
+        pos += o.columns;
+        break;
+      case Move::kToColumn:
+        pos = o.columns;
+        break;
+    }
+    const auto step = [&](OpKind kind) {
+      steps_.push_back(ImageStep{kind, o.width, o.decimals, static_cast<std::uint32_t>(pos),
+                                 static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i)});
+    };
+    switch (o.kind) {
+      case OpKind::kMove:
+        continue;
+      case OpKind::kSlash:
+        step(OpKind::kSlash);
+        end_record();
+        pos = 0;
+        extent = 0;
+        continue;
+      case OpKind::kDollar:
+        step(OpKind::kDollar);
+        continue;
+      case OpKind::kA:
+        if (o.width == 0) return false;
+        break;
+      default:
+        break;
+    }
+    if (pos < extent || pos + o.width > kMaxImageRecord) return false;
+    if (o.kind == OpKind::kText) {
+      image_.resize(record_at + pos, ' ');
+      image_.append(literal(o));
+    } else {
+      step(o.kind);
+    }
+    pos += o.width;
+    extent = pos;
+  }
+  end_record();
+  final_extent_ = static_cast<std::uint32_t>(extent);
+  has_image_ = true;
+  return true;
 }
 
 std::string describe(const LayoutOp& op) {

@@ -55,6 +55,19 @@ struct LayoutOp {
   std::uint32_t text_at;   // text: offset in the literal pool
 };
 
+// One step of the ready image of a layout's records (Layout::image_steps):
+// a field to fill, the end of a record ("/") or a "$".
+struct ImageStep {
+  OpKind kind;             // kA, kI, kF, kSlash or kDollar
+  std::uint16_t width;     // field
+  std::uint16_t decimals;  // F
+  std::uint32_t column;    // field: its first column
+  // Field: the length of the record when the WRITE stops there for want of
+  // an item; "/": the length of the record it ends.
+  std::uint32_t extent;
+  std::uint32_t op;  // index in ops(), for diagnostics
+};
+
 class Layout {
  public:
   // Compiles `text`; throws LayoutError with the position of the fault.
@@ -73,6 +86,22 @@ class Layout {
   bool data_after_reversion() const { return data_after_reversion_; }
   bool has_data() const { return has_data_; }
 
+  // Whether the layout has a ready image of its records: every text and
+  // field at a column known when the layout is compiled (no A without a
+  // width) and each to the right of everything before it in its record.
+  // A WRITE of at most data_count() items then copies each record's image,
+  // texts and blanks in place, and fills only its fields.
+  bool has_image() const { return has_image_; }
+  std::size_t data_count() const { return data_count_; }
+  const std::vector<ImageStep>& image_steps() const { return steps_; }
+  // The image of record r (from 0) of one WRITE: its full length, with the
+  // columns of every field blank.
+  std::string_view record_image(std::size_t r) const {
+    return std::string_view(image_).substr(records_[r].at, records_[r].length);
+  }
+  // The length of the last record when the WRITE runs to the end of the layout.
+  std::uint32_t final_extent() const { return final_extent_; }
+
   // Upper bound on the number of descriptors of one layout once unrolled.
   static constexpr std::size_t kMaxOps = 4096;
 
@@ -83,6 +112,18 @@ class Layout {
   std::size_t reversion_ = 0;
   bool data_after_reversion_ = false;
   bool has_data_ = false;
+
+  struct RecordSpan {
+    std::uint32_t at;
+    std::uint32_t length;
+  };
+  bool build_image();
+  bool has_image_ = false;
+  std::size_t data_count_ = 0;
+  std::vector<ImageStep> steps_;
+  std::string image_;
+  std::vector<RecordSpan> records_;
+  std::uint32_t final_extent_ = 0;
 };
 
 // Describes one operation for a diagnostic, e.g. "F7.4", "A6" or "/".

@@ -312,9 +312,72 @@ class RecordIo::Writer {
   bool keep_open_ = false;
 };
 
+// The same WRITE from the layout's ready image, straight into the unit's
+// buffer: each record's image is copied whole, its fields filled in place,
+// and the record cut where the walk stops (at the first field without an
+// item).  The records and their line ends are those of the walk.
+void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
+  std::string& buf = dest.buffer;
+  const OutItem* const first_item = items.data();
+  const OutItem* item = first_item;
+  const OutItem* const last_item = first_item + items.size();
+  std::size_t record = 0;
+  std::size_t base = buf.size();
+  buf.append(layout.record_image(0));
+  bool keep_open = false;
+  std::size_t extent = layout.final_extent();
+  for (const ImageStep& s : layout.image_steps()) {
+    if (s.kind == OpKind::kSlash) {
+      buf.append(kLineEnd);
+      base = buf.size();
+      buf.append(layout.record_image(++record));
+      continue;
+    }
+    if (s.kind == OpKind::kDollar) {
+      keep_open = true;
+      continue;
+    }
+    if (item == last_item) {
+      extent = s.extent;
+      break;
+    }
+    const ItemKind wanted = s.kind == OpKind::kA   ? ItemKind::kText
+                            : s.kind == OpKind::kI ? ItemKind::kInt
+                                                   : ItemKind::kReal;
+    if (item->kind != wanted) {
+      // The records this WRITE completed stay, as on the walk.
+      buf.resize(base);
+      refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
+    }
+    char* at = buf.data() + base + s.column;
+    switch (s.kind) {
+      case OpKind::kA:
+        format_a(at, item->text, s.width);
+        break;
+      case OpKind::kI:
+        format_i(at, item->int_value, s.width);
+        break;
+      default:
+        format_f(at, item->real_value, s.width, s.decimals);
+        break;
+    }
+    ++item;
+  }
+  buf.resize(base + extent);
+  if (!keep_open) buf.append(kLineEnd);
+  if (keep_open || buf.size() >= kFlushSize) dest.flush();
+}
+
 // Runs `layout` over `items`, leaving every record it completes in `dest`;
 // a record kept open by "$" goes to `dest` without its line end.
 void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
+  // Without a reversion and without code page conversion the ready image
+  // of the records gives the same bytes.
+  if (layout.has_image() && items.size() <= layout.data_count() &&
+      !(console_utf8_ && &dest == console_out_)) {
+    write_image(dest, layout, items);
+    return;
+  }
   record_len_ = 0;
   Writer writer(*this, dest);
   traverse(layout, items, writer);

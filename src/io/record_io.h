@@ -133,6 +133,7 @@ class RecordIo {
   void close_input(InputUnit& u);
   void close_output(OutputUnit& u);
   void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
+  void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest, bool line_end);
   char* room(std::size_t needed);
   bool next_line(InputUnit& src, const Layout& layout);
