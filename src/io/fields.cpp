@@ -35,14 +35,89 @@ char* grow(std::string& record, int w) {
 // A float is m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21,
 // so x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits
 // and the double product is exact; rounding it with ties to even then gives
-// the correctly rounded decimal.
+// the correctly rounded decimal.  The rounding is the addition of 2^52:
+// between 2^52 and 2^53 doubles are the integers, so the sum is the value
+// rounded to an integer, ties to even, and taking 2^52 off again is exact.
 bool exact_scaled(double x, int d, std::uint64_t& n) {
   static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  constexpr double kTwo52 = 4503599627370496.0;
   if (d < 0 || d > 9) return false;
-  const double scaled = x * kPow10[d];
-  if (!(std::fabs(scaled) < 9.0e15)) return false;
-  n = static_cast<std::uint64_t>(std::fabs(std::nearbyint(scaled)));
+  const double scaled = std::fabs(x * kPow10[d]);
+  if (!(scaled < 9.0e15)) return false;
+  const double rounded = scaled < kTwo52 ? (scaled + kTwo52) - kTwo52 : scaled;
+  n = static_cast<std::uint64_t>(rounded);
   return true;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Exactly `count` decimal digits of n (zeros in front), written backwards
+// ending just before `p`; returns their first.
+char* digits_before(char* p, std::uint64_t n, int count) {
+  for (; count >= 2; count -= 2) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (count == 1) *--p = static_cast<char>('0' + n % 10);
+  return p;
+}
+
+// The digits of n, at least one, written backwards ending before `p`.
+char* number_before(char* p, std::uint64_t n) {
+  while (n >= 100) {
+    const auto pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--p = kDigitPairs[n * 2 + 1];
+    *--p = kDigitPairs[n * 2];
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
+  return p;
+}
+
+// n / 10^d and its remainder, with the divisions of the common numbers of
+// decimals by constants.
+void split_decimals(std::uint64_t n, int d, std::uint64_t& whole, std::uint64_t& fraction) {
+  static constexpr std::uint64_t kIntPow10[] = {1ULL,       10ULL,       100ULL,      1000ULL,
+                                                10000ULL,   100000ULL,   1000000ULL,  10000000ULL,
+                                                100000000ULL, 1000000000ULL};
+  switch (d) {
+    case 2:
+      whole = n / 100;
+      break;
+    case 3:
+      whole = n / 1000;
+      break;
+    case 4:
+      whole = n / 10000;
+      break;
+    default:
+      whole = n / kIntPow10[d];
+      break;
+  }
+  fraction = n - whole * kIntPow10[d];
+}
+
+// w bytes from `from` to `out`, in a few word moves for the usual widths.
+void copy_field(char* out, const char* from, std::size_t w) {
+  if (w >= 8 && w <= 16) {
+    std::memcpy(out, from, 8);
+    std::memcpy(out + w - 8, from + w - 8, 8);
+  } else if (w >= 4 && w < 8) {
+    std::memcpy(out, from, 4);
+    std::memcpy(out + w - 4, from + w - 4, 4);
+  } else {
+    std::memcpy(out, from, w);
+  }
 }
 
 // Writes the F field of the value whose digits are n (d of them decimals)
@@ -50,37 +125,39 @@ bool exact_scaled(double x, int d, std::uint64_t& n) {
 // digit is zero, the point always, and the zero before the point dropped
 // when it is the one column too many; w asterisks when it does not fit.
 void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d) {
-  static constexpr std::uint64_t kIntPow10[] = {1ULL,       10ULL,       100ULL,      1000ULL,
-                                                10000ULL,   100000ULL,   1000000ULL,  10000000ULL,
-                                                100000000ULL, 1000000000ULL};
-  const std::uint64_t whole = n / kIntPow10[d];
-  std::size_t whole_digits = 1;
-  for (std::uint64_t t = whole; t >= 10; t /= 10) ++whole_digits;
-  const bool negative = sign_bit && n != 0;
-  const std::size_t length = (negative ? 1 : 0) + whole_digits + 1 + static_cast<std::size_t>(d);
-  bool drop_zero = false;
+  // The field is built right-justified at the end of a blank buffer: at
+  // most 16 digits, the point and the sign.
+  constexpr std::size_t kRoom = 32;
+  char buf[kRoom];
+  std::memset(buf, ' ', kRoom);
+  char* const end = buf + kRoom;
+  std::uint64_t whole = 0;
+  std::uint64_t fraction = 0;
+  split_decimals(n, d, whole, fraction);
+  char* p = end;
+  if (d == 0) *--p = '.';
+  p = digits_before(p, fraction, d);
+  if (d > 0) *--p = '.';
+  char* const point = p;
+  p = number_before(p, whole);
+  if (sign_bit && n != 0) *--p = '-';
+  std::size_t length = static_cast<std::size_t>(end - p);
   if (length > w) {
+    // Only a lone zero before the point may go, and only when decimals follow.
     if (!(length == w + 1 && d > 0 && whole == 0)) {
       std::memset(out, '*', w);
       return;
     }
-    drop_zero = true;
+    point[-1] = p[0];  // the sign, or the blank before the zero
+    ++p;
+    --length;
   }
-  char* p = out + w;
-  if (d == 0) *--p = '.';
-  for (int i = 0; i < d; ++i) {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
+  if (w <= kRoom) {
+    copy_field(out, end - w, w);
+    return;
   }
-  if (d > 0) *--p = '.';
-  if (!drop_zero) {
-    do {
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n != 0);
-  }
-  if (negative) *--p = '-';
-  while (p > out) *--p = ' ';
+  std::memset(out, ' ', w - length);
+  std::memcpy(out + (w - length), p, length);
 }
 
 // The same for any finite value and number of decimals, through the C++
@@ -142,7 +219,7 @@ void format_f(char* out, float value, int w, int d) {
     return;
   }
   std::uint64_t scaled = 0;
-  if (exact_scaled(x, d, scaled)) {
+  if (exact_scaled(x, d, scaled)) [[likely]] {
     put_scaled(out, width, scaled, std::signbit(x), d);
     return;
   }
