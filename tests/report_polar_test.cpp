@@ -2,7 +2,9 @@
 // 3.1416, and the three rules that decide when an angle is printed.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -162,3 +164,26 @@ TEST(PairRules, AngleOfAValueBelowTheCutoffAsPrinted) {
 
 }  // namespace
 }  // namespace kestro
+
+// The degrees of an angle are worked out in double; the long double steps
+// (product, then quotient by 3.1416f, each in extended precision, then one
+// rounding to float) must give the same float for every angle atan2 can
+// return.  Every 61st float from 0 to just past pi, of both signs.
+TEST(ScaleToDegrees, SameFloatAsTheLongDoubleSteps) {
+  const auto reference = [](float r) {
+    return static_cast<float>(static_cast<long double>(r) * 180.0L /
+                              static_cast<long double>(3.1416f));
+  };
+  const std::uint32_t past_pi = std::bit_cast<std::uint32_t>(3.1416f) + 1;
+  std::uint64_t differing = 0;
+  std::uint64_t checked = 0;
+  for (std::uint32_t bits = 0; bits <= past_pi; bits += 61) {
+    for (const float r : {std::bit_cast<float>(bits), -std::bit_cast<float>(bits)}) {
+      differing += std::bit_cast<std::uint32_t>(kestro::scale_to_degrees(r)) !=
+                   std::bit_cast<std::uint32_t>(reference(r));
+      ++checked;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "of " << checked;
+  EXPECT_GT(checked, 30000000u);
+}

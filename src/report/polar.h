@@ -15,6 +15,10 @@ float modulus(Complex z);
 // +90 or -90 on the imaginary axis, 0 for 0 + j0.
 float angle_deg(const Complex& z);
 
+// radians x 180 / 3.1416 rounded to single precision (the conversion of
+// angle_deg).
+float scale_to_degrees(float radians);
+
 struct PolarPair {
   float modulus;
   float angle;
