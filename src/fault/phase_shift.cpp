@@ -1,5 +1,7 @@
 #include "fault/phase_shift.h"
 
+#include <algorithm>
+
 namespace kestro {
 
 namespace {
@@ -23,11 +25,35 @@ float shift_step_of(const CaseData& data) {
 }
 
 void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shift)[MAX_BUSES + 1]) {
-  const int buses = data.bus_count;
-  const int elements = data.element_count();
+  const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
+  const int elements = std::min(data.element_count(), MAX_ELEMENTS);
   bus_shift[0] = 0;
   for (int n = 1; n <= buses; ++n) bus_shift[n] = SHIFT_UNSET;
   bus_shift[fault_bus] = 0;
+
+  // The elements at each bus, in element order (an element between two
+  // buses is at both), and the step change of each element, found once:
+  // a visit of a bus then looks only at its own elements.
+  int first_at[MAX_BUSES + 2] = {};
+  int at_bus[2 * MAX_ELEMENTS];
+  std::int32_t change[MAX_ELEMENTS + 1];
+  const auto is_bus = [&](int n) { return n >= 1 && n <= buses; };
+  for (int e = 1; e <= elements; ++e) {
+    const int f = data.from_bus[e];
+    const int t = data.to_bus[e];
+    if (is_bus(f)) ++first_at[f + 1];
+    if (is_bus(t) && t != f) ++first_at[t + 1];
+    change[e] = step_change(data, e);
+  }
+  for (int n = 1; n <= buses; ++n) first_at[n + 1] += first_at[n];
+  int fill[MAX_BUSES + 1];
+  for (int n = 1; n <= buses; ++n) fill[n] = first_at[n];
+  for (int e = 1; e <= elements; ++e) {
+    const int f = data.from_bus[e];
+    const int t = data.to_bus[e];
+    if (is_bus(f)) at_bus[fill[f]++] = e;
+    if (is_bus(t) && t != f) at_bus[fill[t]++] = e;
+  }
 
   // From a bus with a count, every element there passes the count on to
   // its other end: plus the step change going from the first end to the
@@ -36,15 +62,16 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
   bool changed = false;
   auto visit = [&](int h) {
     if (bus_shift[h] == SHIFT_UNSET) return;
-    for (int e = 1; e <= elements; ++e) {
+    for (int i = first_at[h]; i < first_at[h + 1]; ++i) {
+      const int e = at_bus[i];
       const int f = data.from_bus[e];
       const int t = data.to_bus[e];
       if (f == h && t != 0 && bus_shift[t] == SHIFT_UNSET) {
-        bus_shift[t] = bus_shift[h] + step_change(data, e);
+        bus_shift[t] = bus_shift[h] + change[e];
         changed = true;
       }
       if (t == h && f != 0 && bus_shift[f] == SHIFT_UNSET) {
-        bus_shift[f] = bus_shift[h] - step_change(data, e);
+        bus_shift[f] = bus_shift[h] - change[e];
         changed = true;
       }
     }
