@@ -1,0 +1,23 @@
+// The command line's own texts (usage, summary headings, diagnostics) are
+// kept as UTF-8 and written in the screen's encoding: UTF-8 for a terminal
+// that expects it, code page 850 otherwise.  Names from a case file are code
+// page 850 and are turned into UTF-8 when they join such a text.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace kestro {
+
+// `text` (code page 850) as UTF-8.
+std::string utf8_from_cp850(std::string_view text);
+// `text` (UTF-8) in code page 850.  Every character without a code page 850
+// form, and every byte that is not part of a valid UTF-8 sequence, is kept
+// as it is; the result is false when there was any such byte.
+bool cp850_from_utf8(std::string_view text, std::string& out);
+// Writes `text` (UTF-8) to `out`, converted to code page 850 unless the
+// stream is a terminal that expects UTF-8.
+void write_text(std::ostream& out, std::string_view text, bool utf8);
+
+}  // namespace kestro
