@@ -423,6 +423,29 @@ void add_headers(std::vector<Row>& rows) {
                 "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
                {}, {kGenerator1}),
        "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+      // Slips the listing shows but the network cannot take: the codes of
+      // the windings written one column to the left, impedances beyond the
+      // single-precision range or with an admittance beyond it.
+      {"transformer_codes_one_column_left",
+       example_lines(
+           {{kTransformerRecord,
+             "BARRA1BARRA2 D YN   0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): CONEXION 'N ' INVALIDA, COLUMNAS 17-18"},
+      {"line_impedance_whose_admittance_overflows",
+       example_lines({{kLineRecord, "BARRA2BARRA3             0.0600 0.45001.0E-39 0.0000"}}),
+       "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA POSITIVA FUERA DE RANGO"},
+      {"line_impedance_beyond_range",
+       example_lines({{kLineRecord, "BARRA2BARRA3             0.06001.0E39  0.0200 0.1500"}}),
+       "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"neutral_impedance_tripled_beyond_range",
+       example_lines(
+           {{kTransformerRecord,
+             "BARRA1BARRA2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.00002.0E38 "}}),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"line_to_itself",
+       network(2, {kLine12, "BARRA2BARRA2             0.0600 0.4500 0.0200 0.1500"}, {},
+               {kGenerator1}),
+       "LA LINEA 2 (BARRA2-BARRA2): SUS DOS EXTREMOS SON LA MISMA BARRA"},
   };
   for (const Network& n : networks) {
     Row r{n.name, n.case_text, kGood, 3, n.detail, Cut::kWhole};
@@ -453,11 +476,13 @@ void add_networks(std::vector<Row>& rows) {
       // Two elements with the same names: parallel lines, doubled machines.
       {"duplicate_elements", network(2, {kLine12, kLine12}, {}, {kGenerator1, kGenerator1}),
        kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n"},
-      // A line whose two ends name the same bus.
-      {"line_to_itself",
-       network(2, {kLine12, "BARRA2BARRA2             0.0600 0.4500 0.0200 0.1500"}, {},
-               {kGenerator1}),
-       kAccept + "BARRA2\n0\n0\n1\nn\n"},
+      // Two buses joined by a line with no zero-sequence path to ground (a
+      // delta generator): an ungrounded section, left out of the
+      // zero-sequence inversion.
+      {"ungrounded_section",
+       network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
+               {"BARRA1       D      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}),
+       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n3\nn\n"},
       // Names that differ only in letter case or by a leading blank are
       // different buses, and the dialogue matches them exactly.
       {"names_differing_only_by_case_and_blank",
@@ -507,12 +532,14 @@ void add_networks(std::vector<Row>& rows) {
   at_capacity.reference_answers = at_capacity.answers;
   rows.push_back(at_capacity);
 
-  // Two buses joined by a line with no zero-sequence path to ground (a
-  // delta generator): the zero-sequence admittance matrix is singular and,
-  // with an admittance of exactly -j2, its second pivot is exactly zero.
+  // Two grounded generators joined by a series-compensated line: the
+  // zero-sequence loop through both machines and the line adds up to
+  // j0.1 - j0.2 + j0.1 = 0, the zero-sequence admittance matrix is singular
+  // and its second pivot is exactly zero.
   const std::string singular =
-      network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
-              {"BARRA1       D      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"});
+      network(2, {"BARRA1BARRA2             0.0000-0.2000 0.0000 0.2500"}, {},
+              {"BARRA1       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000",
+               "BARRA2       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000"});
   Row pivot{"zero_pivot", singular, kGood, 3, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
             Cut::kWhole};
   // No answer stops a run between the listing and the network stage, so the

@@ -48,24 +48,31 @@ TEST(AssembleSequenceMatrices, LineAndGroundedGenerator) {
                "Y0");
 }
 
-TEST(AssembleSequenceMatrices, ParallelLinesAddOnTheDiagonalOnly) {
-  // The off-diagonal entry is assigned, so it keeps -y of the last line.
+TEST(AssembleSequenceMatrices, ParallelBranchesAddEverywhere) {
+  // Lines j0.2 and j0.4 (z0 j0.2 and j0.4 as well) in parallel act as one
+  // of j0.1333: admittance -j7.5 between the buses; a YN-YN transformer
+  // beside them adds its own -j10 in the zero sequence.
   auto data = assembled(NetworkCase()
                             .buses(2)
                             .line("B1", "B2", cx(0, 0.2f), cx(0, 0.2f))
-                            .line("B1", "B2", cx(0, 0.4f), cx(0, 0.2f))
-                            .generator("B1", "D ", k0, cx(0, 0.5f), cx(0, 0.5f)));
-  expect_block(data->seq_matrix_1, {{cx(0, -12), cx(0, 5)}, {cx(0, 5), cx(0, -10)}}, "Y1");
-  expect_block(data->seq_matrix_0, {{cx(0, -7.5f), cx(0, 2.5f)}, {cx(0, 2.5f), cx(0, -7.5f)}}, "Y0");
+                            .line("B2", "B1", cx(0, 0.4f), cx(0, 0.4f))
+                            .transformer("B1", "B2", "YN", "YN", cx(0, 0.1f), cx(0, 0.1f))
+                            .generator("B1", "YN", cx(0, 1.0f), cx(0, 0.5f), cx(0, 0.5f)));
+  const Matrix positive = {{cx(0, -19.5f), cx(0, 17.5f)}, {cx(0, 17.5f), cx(0, -17.5f)}};
+  expect_block(data->seq_matrix_1, positive, "Y1");
+  expect_block(data->seq_matrix_2, positive, "Y2");
+  expect_block(data->seq_matrix_0, {{cx(0, -18.5f), cx(0, 17.5f)}, {cx(0, 17.5f), cx(0, -17.5f)}},
+               "Y0");
 }
 
-TEST(AssembleSequenceMatrices, BothEndsAtOneBusLeaveMinusY) {
+TEST(AssembleSequenceMatrices, BothEndsAtOneBusCancelOut) {
+  // Rejected before assembly in a run; stamped on its own, a branch from a
+  // bus to itself adds y twice to the diagonal and -y twice.
   auto data = assembled(NetworkCase()
                             .buses(1)
                             .line("B1", "B1", cx(0, 0.1f), cx(0, 0.1f))
                             .generator("B1", "YN", cx(0, 0.5f), cx(0, 0.5f), cx(0, 0.5f)));
-  // -j10 added twice, then +j10 assigned over it; the generator adds -j2.
-  expect_block(data->seq_matrix_1, {{cx(0, 8)}}, "Y1");
+  expect_block(data->seq_matrix_1, {{cx(0, -2)}}, "Y1");
 }
 
 struct TransformerCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 
 const Complex kZ = {0.0f, 0.1f};
 const Complex k0 = {0.0f, 0.0f};
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A sound two-bus case to start from; each row of the table changes it.
 NetworkCase base() {
@@ -20,6 +23,13 @@ NetworkCase base() {
       .buses(2)
       .line("BARRA1", "BARRA2", kZ, kZ)
       .generator("BARRA1", "YN", kZ, kZ, kZ);
+}
+
+// Ten YN-D transformers in parallel, the last with a blank second code.
+NetworkCase tenth_transformer_blank() {
+  NetworkCase c = base();
+  for (int k = 1; k <= 10; ++k) c.transformer("BARRA1", "BARRA2", "YN", k < 10 ? "D " : "  ", kZ, kZ);
+  return c;
 }
 
 struct CheckCase {
@@ -97,6 +107,53 @@ std::vector<CheckCase> check_cases() {
       {"the only generator has no z2",
        NetworkCase().buses(2).line("B1", "B2", kZ, kZ).generator("B1", "YN", kZ, kZ, k0),
        "LA BARRA B1 NO TIENE CAMINO A UN GENERADOR EN SECUENCIA NEGATIVA"},
+      // A branch from a bus to itself joins nothing; the case as written
+      // is a slip.
+      {"line from a bus to itself", base().line("BARRA2", "BARRA2", kZ, kZ),
+       "LA LINEA 2 (BARRA2-BARRA2): SUS DOS EXTREMOS SON LA MISMA BARRA"},
+      {"transformer from a bus to itself",
+       base().transformer("BARRA1", "BARRA1", "YN", "D ", kZ, kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA1): SUS DOS EXTREMOS SON LA MISMA BARRA"},
+      // Impedances that are not finite numbers, or so small that their
+      // admittance is not one in single precision (1/1e-39 > 3.4e38).
+      {"line with an infinite z1 part",
+       base().line("BARRA2", "BARRA1", kZ, cx(0.0f, kInf)),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA POSITIVA FUERA DE RANGO"},
+      {"line with a NaN z0 part", base().line("BARRA2", "BARRA1", cx(kNaN, 0.1f), kZ),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"line z1 whose admittance overflows",
+       base().line("BARRA2", "BARRA1", kZ, cx(0.0f, 1e-39f)),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA POSITIVA FUERA DE RANGO"},
+      {"transformer z0 whose admittance overflows, where it enters",
+       base().transformer("BARRA1", "BARRA2", "YN", "YN", cx(1e-39f, 0.0f), kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"the same z0 where the windings block the zero sequence",
+       base().transformer("BARRA1", "BARRA2", "YN", "Y ", cx(1e-39f, 0.0f), kZ), ""},
+      {"transformer with an infinite z0 even where it does not enter",
+       base().transformer("BARRA1", "BARRA2", "Y ", "Y ", cx(kInf, 0.0f), kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"generator z1 whose admittance overflows",
+       base().generator("BARRA2", "YN", kZ, cx(1e-39f, 1e-39f), kZ),
+       "EL GENERADOR 2 (BARRA2): IMPEDANCIA POSITIVA FUERA DE RANGO"},
+      {"generator with a NaN z2",
+       base().generator("BARRA2", "YN", kZ, kZ, cx(0.0f, kNaN)),
+       "EL GENERADOR 2 (BARRA2): IMPEDANCIA NEGATIVA FUERA DE RANGO"},
+      {"grounded generator z0 whose admittance overflows",
+       base().generator("BARRA2", "YN", cx(0.0f, -1e-39f), kZ, kZ),
+       "EL GENERADOR 2 (BARRA2): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
+      {"the same z0 of a delta generator, which has no zero-sequence path",
+       base().generator("BARRA2", "D ", cx(0.0f, -1e-39f), kZ, kZ), ""},
+      {"a tiny impedance whose admittance still fits",
+       base().line("BARRA2", "BARRA1", cx(0.0f, 1e-38f), cx(0.0f, 1e-38f)), ""},
+      // A winding is YN, Y or D; the code is shown as read, with its columns.
+      {"first winding code outside YN, Y, D",
+       base().transformer("BARRA1", "BARRA2", "YD", "D ", kZ, kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): CONEXION 'YD' INVALIDA, COLUMNAS 14-15"},
+      {"second winding code moved by a column",
+       base().transformer("BARRA1", "BARRA2", "D ", "N ", kZ, kZ),
+       "EL TRANSFORMADOR 1 (BARRA1-BARRA2): CONEXION 'N ' INVALIDA, COLUMNAS 17-18"},
+      {"a blank code, the longest names and number", tenth_transformer_blank(),
+       "EL TRANSFORMADOR 10 (BARRA1-BARRA2): CONEXION '  ' INVALIDA, COLUMNAS 17-18"},
       {"a source reached through a transformer and a chain of lines",
        NetworkCase()
            .buses(4)

@@ -159,6 +159,80 @@ Matrix inverse(Matrix a) {
   return inv;
 }
 
+// Buses that the zero-sequence branches (lines, YN-YN transformers) join
+// into a group of two or more with no path to ground anywhere in it (no YN
+// generator, no YN winding facing a delta) float in the zero sequence: no
+// zero-sequence current flows into such a group, and a current injected
+// there would raise all its buses alike.  Their rows make the admittance
+// matrix singular; the rest is inverted without them, and within a group
+// the open circuit stands as -j1e10 per unit, the figure the program prints
+// for a bus with no zero-sequence connection at all.
+Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
+  const std::size_t n = net.buses.size();
+  std::vector<std::vector<std::size_t>> neighbours(n);
+  std::vector<bool> grounded(n);
+  auto bus = [&net](const std::string& name) {
+    return static_cast<std::size_t>(net.index.at(name));
+  };
+  for (const Element& e : net.lines) {
+    neighbours[bus(e.from)].push_back(bus(e.to));
+    neighbours[bus(e.to)].push_back(bus(e.from));
+  }
+  for (const Element& e : net.transformers) {
+    if (e.conn_from == "YN" && e.conn_to == "YN") {
+      neighbours[bus(e.from)].push_back(bus(e.to));
+      neighbours[bus(e.to)].push_back(bus(e.from));
+    }
+    if (e.conn_from == "YN" && e.conn_to == "D ") grounded[bus(e.from)] = true;
+    if (e.conn_from == "D " && e.conn_to == "YN") grounded[bus(e.to)] = true;
+  }
+  for (const Element& g : net.generators) {
+    if (g.conn_from == "YN") grounded[bus(g.from)] = true;
+  }
+  // Groups by a depth-first walk; group[b] = -1 for a bus in no floating group.
+  std::vector<int> group(n, -2);
+  int groups = 0;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (group[start] != -2) continue;
+    std::vector<std::size_t> members, stack{start};
+    group[start] = groups;
+    bool has_ground = false;
+    while (!stack.empty()) {
+      const std::size_t b = stack.back();
+      stack.pop_back();
+      members.push_back(b);
+      has_ground = has_ground || grounded[b];
+      for (std::size_t c : neighbours[b]) {
+        if (group[c] == -2) group[c] = groups, stack.push_back(c);
+      }
+    }
+    if (members.size() < 2 || has_ground) {
+      for (std::size_t b : members) group[b] = -1;
+    } else {
+      ++groups;
+    }
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t b = 0; b < n; ++b) {
+    if (group[b] < 0) rest.push_back(b);
+  }
+  Matrix reduced(rest.size(), std::vector<C>(rest.size()));
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    for (std::size_t j = 0; j < rest.size(); ++j) reduced[i][j] = y0[rest[i]][rest[j]];
+  }
+  const Matrix z_rest = inverse(reduced);
+  Matrix z(n, std::vector<C>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (group[i] >= 0 && group[i] == group[j]) z[i][j] = C{0.0, -1e10};
+    }
+  }
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    for (std::size_t j = 0; j < rest.size(); ++j) z[rest[i]][rest[j]] = z_rest[i][j];
+  }
+  return z;
+}
+
 Impedances impedances(const Network& net) {
   const std::size_t n = net.buses.size();
   Matrix y0(n, std::vector<C>(n)), y1 = y0, y2 = y0;
@@ -198,7 +272,7 @@ Impedances impedances(const Network& net) {
     for (std::size_t j = 0; j < n; ++j) empty = empty && y0[i][j] == C{};
     if (empty) y0[i][i] = C{1e-10, 1e-10};
   }
-  return {inverse(y0), inverse(y1), inverse(y2)};
+  return {zero_sequence_impedances(net, y0), inverse(y1), inverse(y2)};
 }
 
 // ---------------------------------------------------------------------------
@@ -651,7 +725,8 @@ TEST_P(CrossCheck, ReportAgreesWithAnIndependentModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, CrossCheck,
-                         ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo"),
+                         ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo",
+                                           "network-ungrounded-section"),
                          [](const ::testing::TestParamInfo<std::string>& param_info) {
                            std::string n = param_info.param;
                            for (char& ch : n) {

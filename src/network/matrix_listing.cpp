@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "network/invert_matrix.h"
+#include "network/ungrounded_sections.h"
 #include "run/data_error.h"
 
 namespace kestro {
@@ -78,19 +79,12 @@ void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseDat
   }
 }
 
-// The inversions of the three networks, in the order they are made.
-struct Inversion {
-  SequenceMatrix CaseData::*matrix;
-  const char* singular;  // the message when a pivot is zero
-};
-
-const Inversion kInversions[] = {
-    {&CaseData::seq_matrix_1,
-     "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR"},
-    {&CaseData::seq_matrix_2,
-     "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR"},
-    {&CaseData::seq_matrix_0,
-     "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
+// The messages when the inversion of a network meets a zero pivot, in the
+// order the inversions are made.
+const char* const kSingular[] = {
+    "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR",
+    "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR",
+    "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR",
 };
 
 }  // namespace
@@ -117,14 +111,16 @@ bool list_network_matrices(RecordIo& io, CaseData& data) {
   // A zero pivot leaves its matrix half transformed.  The impedance sections
   // still show every matrix as it was left, so that the report keeps the
   // whole stage, and the failures are named after them, where the report
-  // ends; no fault is then computed on such a matrix.
-  bool failed[std::size(kInversions)] = {};
-  bool any_failed = false;
-  for (std::size_t s = 0; s < std::size(kInversions); ++s) {
-    SequenceMatrix& m = data.*kInversions[s].matrix;
-    failed[s] = !invert_matrix(m.entries, MAX_BUSES, data.bus_count);
-    any_failed = any_failed || failed[s];
-  }
+  // ends; no fault is then computed on such a matrix.  The zero sequence
+  // may hold sections with no path to ground (a cable fed by a delta
+  // winding, say): they are left out of its inversion and given the
+  // open-circuit impedance.
+  const bool failed[std::size(kSingular)] = {
+      !invert_matrix(data.seq_matrix_1.entries, MAX_BUSES, data.bus_count),
+      !invert_matrix(data.seq_matrix_2.entries, MAX_BUSES, data.bus_count),
+      !invert_zero_sequence_matrix(data),
+  };
+  const bool any_failed = failed[0] || failed[1] || failed[2];
 
   write_matrix_section(io, kZeroImpedanceHeader, data.seq_matrix_0, data, layouts);
   write_matrix_section(io, kPositiveImpedanceHeader, data.seq_matrix_1, data, layouts);
@@ -132,13 +128,13 @@ bool list_network_matrices(RecordIo& io, CaseData& data) {
   if (!any_failed) return true;
 
   bool first = true;
-  for (std::size_t s = 0; s < std::size(kInversions); ++s) {
+  for (std::size_t s = 0; s < std::size(kSingular); ++s) {
     if (!failed[s]) continue;
     if (first) {
-      write_data_error(io, kInversions[s].singular);
+      write_data_error(io, kSingular[s]);
     } else {
-      io.write(UNIT_SCREEN, kFurtherDetail, {out(std::string_view(kInversions[s].singular))});
-      io.write(UNIT_REPORT, kFurtherDetail, {out(std::string_view(kInversions[s].singular))});
+      io.write(UNIT_SCREEN, kFurtherDetail, {out(std::string_view(kSingular[s]))});
+      io.write(UNIT_REPORT, kFurtherDetail, {out(std::string_view(kSingular[s]))});
     }
     first = false;
   }

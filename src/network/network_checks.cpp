@@ -1,5 +1,6 @@
 #include "network/network_checks.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -35,39 +36,92 @@ std::string generator_label(int number, const CaseData& data, int k) {
   return "EL GENERADOR " + std::to_string(number) + " (" + shown(data.from_name[k]) + ")";
 }
 
-constexpr const char* kNoPositive = ": IMPEDANCIA DE SECUENCIA POSITIVA NULA";
-constexpr const char* kNoZero = ": IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA";
 constexpr const char* kAtNeutral = ": NO PUEDE CONECTARSE A NEUTRO";
+constexpr const char* kSelfLoop = ": SUS DOS EXTREMOS SON LA MISMA BARRA";
 
-// What keeps a line or transformer out of the matrices, or "" when nothing
-// does: an end at the reference node has no row, and a zero impedance has
-// no admittance.
-std::string branch_fault(const CaseData& data, int k, const std::string& label, bool zero_used) {
-  if (data.from_name[k] == kNeutral || data.to_name[k] == kNeutral) return label + kAtNeutral;
-  if (is_zero(data.z1[k])) return label + kNoPositive;
-  if (zero_used && is_zero(data.z0[k])) return label + kNoZero;
-  return {};
+// The messages for the impedance of one sequence: a zero one, and one
+// that is not a finite number or whose admittance is not (so small that
+// 1/z exceeds the single-precision range).
+struct SequenceTexts {
+  const char* zero;
+  const char* out_of_range;
+};
+constexpr SequenceTexts kPositive{": IMPEDANCIA DE SECUENCIA POSITIVA NULA",
+                                  ": IMPEDANCIA POSITIVA FUERA DE RANGO"};
+// Only a generator has a negative-sequence impedance of its own, and a zero
+// one leaves it out of that sequence.
+constexpr SequenceTexts kNegative{nullptr, ": IMPEDANCIA NEGATIVA FUERA DE RANGO"};
+constexpr SequenceTexts kZero{": IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA",
+                              ": IMPEDANCIA HOMOPOLAR FUERA DE RANGO"};
+
+bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+// What keeps impedance z of one sequence out of the matrices, or nullptr.
+// A value that is not finite is refused wherever it stands; one that is
+// stamped needs an admittance that is a finite number.
+const char* impedance_fault(Complex z, bool stamped, const SequenceTexts& texts) {
+  if (!is_finite(z)) return texts.out_of_range;
+  if (!stamped) return nullptr;
+  if (is_zero(z)) return texts.zero;
+  if (!is_finite(admittance(z))) return texts.out_of_range;
+  return nullptr;
+}
+
+// A transformer winding is a grounded wye, an isolated wye or a delta;
+// anything else (a code moved by one column, a letter mistyped) would be
+// taken for none of them.  Returns the complaint, naming the code as read
+// and its columns in the record, or "".
+std::string connection_fault(const ConnectionCode& code, const char* columns) {
+  if (code == GROUNDED_WYE || code == ISOLATED_WYE || code == DELTA) return {};
+  return ": CONEXION '" + std::string(code.view()) + "' INVALIDA, COLUMNAS " + columns;
+}
+
+// What keeps the ends of a line or transformer out of the matrices, or
+// nullptr: an end at the reference node has no row, and a branch from a bus
+// to itself joins nothing.
+const char* ends_fault(const CaseData& data, int k) {
+  if (data.from_name[k] == kNeutral || data.to_name[k] == kNeutral) return kAtNeutral;
+  if (data.from_name[k] == data.to_name[k]) return kSelfLoop;
+  return nullptr;
+}
+
+// Lines and transformers carry z1 in the positive and the negative
+// sequence; z0 enters where the windings let zero-sequence current through.
+const char* branch_impedance_fault(const CaseData& data, int k, bool zero_used) {
+  if (const char* fault = impedance_fault(data.z1[k], true, kPositive)) return fault;
+  return impedance_fault(data.z0[k], zero_used, kZero);
 }
 
 std::string element_fault(const CaseData& data) {
   const int first_transformer = data.line_count + 1;
   const int first_generator = first_transformer + data.transformer_count;
   for (int k = 1; k < first_transformer && k <= element_rows(data); ++k) {
-    std::string fault = branch_fault(data, k, branch_label("LA LINEA", k, data, k), true);
-    if (!fault.empty()) return fault;
+    const char* fault = ends_fault(data, k);
+    if (fault == nullptr) fault = branch_impedance_fault(data, k, true);
+    if (fault != nullptr) return branch_label("LA LINEA", k, data, k) + fault;
   }
   for (int k = first_transformer; k < first_generator && k <= element_rows(data); ++k) {
     const std::string label =
         branch_label("EL TRANSFORMADOR", k - first_transformer + 1, data, k);
-    std::string fault = branch_fault(data, k, label, zero_sequence_enters(data.conn_from[k], data.conn_to[k]));
-    if (!fault.empty()) return fault;
+    if (const char* fault = ends_fault(data, k)) return label + fault;
+    std::string code_fault = connection_fault(data.conn_from[k], "14-15");
+    if (code_fault.empty()) code_fault = connection_fault(data.conn_to[k], "17-18");
+    if (!code_fault.empty()) return label + code_fault;
+    const bool zero_used = zero_sequence_enters(data.conn_from[k], data.conn_to[k]);
+    if (const char* fault = branch_impedance_fault(data, k, zero_used)) return label + fault;
   }
   for (int k = first_generator; k <= element_rows(data); ++k) {
-    // A generator stands between its bus and the reference node; a grounded
-    // wye machine needs a zero-sequence impedance for its path to ground.
+    // A generator stands between its bus and the reference node.  A zero z1
+    // or z2 leaves the machine out of that sequence; a grounded wye machine
+    // needs a zero-sequence impedance for its path to ground.
     const std::string label = generator_label(k - first_generator + 1, data, k);
     if (data.from_name[k] == kNeutral) return label + kAtNeutral;
-    if (data.conn_from[k] == GROUNDED_WYE && is_zero(data.z0[k])) return label + kNoZero;
+    const Complex z1 = data.z1[k];
+    const Complex z2 = data.z2[k];
+    if (const char* fault = impedance_fault(z1, !is_zero(z1), kPositive)) return label + fault;
+    if (const char* fault = impedance_fault(z2, !is_zero(z2), kNegative)) return label + fault;
+    const bool grounded = data.conn_from[k] == GROUNDED_WYE;
+    if (const char* fault = impedance_fault(data.z0[k], grounded, kZero)) return label + fault;
   }
   return {};
 }
@@ -104,8 +158,9 @@ BusList bus_list(const CaseData& data) {
 // (The elimination would rarely meet an exact zero pivot there; rounding
 // usually leaves a tiny one and impedances of no meaning.)  Returns the
 // first such bus, or -1.  The zero sequence is not tested: a bus cut off
-// from ground there is a physical possibility (an ungrounded section), and
-// the assembly gives an isolated one its own small admittance.
+// from ground there is a physical possibility (the delta side of a
+// transformer), which the assembly (for a lone bus) and the inversion (for
+// an ungrounded section of several) treat as an open circuit.
 int bus_without_source(const CaseData& data, const BusList& buses, const Complex* source_z) {
   bool reached[2 * MAX_ELEMENTS] = {};
   const int first_generator = data.line_count + data.transformer_count + 1;

@@ -1,6 +1,8 @@
 // Checks of a confirmed case before its network is numbered and assembled:
-// the cases that would index outside the matrices or fill them with
-// non-finite values are rejected with a message naming the element or bus.
+// the cases that would index outside the matrices, fill them with
+// non-finite values or describe no network (a branch from a bus to itself,
+// a winding code that is no connection) are rejected with a message naming
+// the element or bus.
 #pragma once
 
 #include "case_data.h"

@@ -10,25 +10,26 @@ namespace {
 // the matrix.
 bool has_row(std::int32_t bus) { return bus >= 1 && bus <= MAX_BUSES; }
 
-Complex negated_admittance(Complex z) { return (Wide(-1.0L, 0.0L) / Wide(z)).stored(); }
-
-// M(d, d) := M(d, d) + 1/z, the sum formed in extended precision and
-// rounded once.
-void add_shunt(SequenceMatrix& m, std::int32_t d, Complex z) {
-  if (!has_row(d)) return;
-  m.at(d, d) = (Wide(m.at(d, d)) + Wide(1.0L, 0.0L) / Wide(z)).stored();
+// M(i, j) := M(i, j) + y, the sum rounded once to single precision.
+void add_entry(SequenceMatrix& m, std::int32_t i, std::int32_t j, Complex y) {
+  m.at(i, j) = (Wide(m.at(i, j)) + Wide(y)).stored();
 }
 
-// A series branch of impedance z between d and e.  The off-diagonal
-// entries are assigned, not added: of several branches in parallel only the
-// last one in element order stands there, while both diagonals carry the
-// sum of all of them.
-void add_series(SequenceMatrix& m, std::int32_t d, std::int32_t e, Complex z) {
-  add_shunt(m, d, z);
-  add_shunt(m, e, z);
+// A branch from bus d to the reference node, of admittance y.
+void add_shunt(SequenceMatrix& m, std::int32_t d, Complex y) {
+  if (has_row(d)) add_entry(m, d, d, y);
+}
+
+// A series branch of admittance y between d and e.  Every entry is added
+// to, off the diagonal as on it, so that branches in parallel (a double
+// circuit) act as one branch of their combined admittance.
+void add_series(SequenceMatrix& m, std::int32_t d, std::int32_t e, Complex y) {
+  add_shunt(m, d, y);
+  add_shunt(m, e, y);
   if (!has_row(d) || !has_row(e)) return;
-  m.at(d, e) = negated_admittance(z);
-  m.at(e, d) = negated_admittance(z);
+  const Complex minus_y{-y.re, -y.im};
+  add_entry(m, d, e, minus_y);
+  add_entry(m, e, d, minus_y);
 }
 
 // Zero-sequence current passes a transformer winding only through a
@@ -42,11 +43,13 @@ void add_transformer_zero_sequence(CaseData& data, int k) {
   const std::int32_t e = data.to_bus[k];
   const ConnectionCode& from = data.conn_from[k];
   const ConnectionCode& to = data.conn_to[k];
-  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(m, d, data.z0[k]);
-  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(m, e, data.z0[k]);
+  const Complex y0 = admittance(data.z0[k]);
+  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(m, d, y0);
+  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(m, e, y0);
   if (from == GROUNDED_WYE && to == GROUNDED_WYE && has_row(d) && has_row(e)) {
-    m.at(d, e) = negated_admittance(data.z0[k]);
-    m.at(e, d) = negated_admittance(data.z0[k]);
+    const Complex minus_y0{-y0.re, -y0.im};
+    add_entry(m, d, e, minus_y0);
+    add_entry(m, e, d, minus_y0);
   }
 }
 
@@ -65,6 +68,8 @@ void mark_isolated_buses(CaseData& data) {
 
 }  // namespace
 
+Complex admittance(Complex z) { return (Wide(1.0L, 0.0L) / Wide(z)).stored(); }
+
 bool zero_sequence_enters(const ConnectionCode& from, const ConnectionCode& to) {
   return (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) ||
          (to == GROUNDED_WYE && !(from == ISOLATED_WYE));
@@ -79,22 +84,26 @@ void assemble_sequence_matrices(CaseData& data) {
     const std::int32_t d = data.from_bus[k];
     const std::int32_t e = data.to_bus[k];
     if (k < first_transformer) {
-      add_series(data.seq_matrix_1, d, e, data.z1[k]);
-      add_series(data.seq_matrix_2, d, e, data.z1[k]);
-      add_series(data.seq_matrix_0, d, e, data.z0[k]);
+      const Complex y1 = admittance(data.z1[k]);
+      add_series(data.seq_matrix_1, d, e, y1);
+      add_series(data.seq_matrix_2, d, e, y1);
+      add_series(data.seq_matrix_0, d, e, admittance(data.z0[k]));
     } else if (k < first_generator) {
       // A transformer is a static device: its negative-sequence impedance
       // is its positive-sequence one.
-      add_series(data.seq_matrix_1, d, e, data.z1[k]);
-      add_series(data.seq_matrix_2, d, e, data.z1[k]);
+      const Complex y1 = admittance(data.z1[k]);
+      add_series(data.seq_matrix_1, d, e, y1);
+      add_series(data.seq_matrix_2, d, e, y1);
       add_transformer_zero_sequence(data, k);
     } else {
       // A generator is a shunt from its bus to the reference node.  A zero
       // z1 or z2 stands for a machine left out of that sequence; only a
       // grounded-wye machine gives the zero sequence a path to ground.
-      if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, data.z1[k]);
-      if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, data.z2[k]);
-      if (data.conn_from[k] == GROUNDED_WYE) add_shunt(data.seq_matrix_0, d, data.z0[k]);
+      if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, admittance(data.z1[k]));
+      if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, admittance(data.z2[k]));
+      if (data.conn_from[k] == GROUNDED_WYE) {
+        add_shunt(data.seq_matrix_0, d, admittance(data.z0[k]));
+      }
     }
   }
   mark_isolated_buses(data);

@@ -11,6 +11,12 @@ namespace kestro {
 // bus then shows a Thevenin impedance of the order of 1e10 per unit.
 inline constexpr Complex ISOLATED_BUS_ADMITTANCE{1.0e-10f, 1.0e-10f};
 
+// The admittance 1/z of a branch, rounded to single precision: it is
+// stored before it enters the matrices, and each sum it enters is rounded
+// again.  A zero z gives IEEE infinities or NaN; a z so small that 1/z
+// exceeds the single-precision range gives infinities.
+Complex admittance(Complex z);
+
 // Whether a transformer with these winding connections puts its
 // zero-sequence impedance into the zero-sequence matrix: a grounded wye
 // facing anything but an isolated wye, on either side.
