@@ -115,9 +115,16 @@ struct FaultResults {
   Complex ia_to[MAX_ELEMENTS + 1];
   Complex ib_to[MAX_ELEMENTS + 1];
   Complex ic_to[MAX_ELEMENTS + 1];
-  // Neutral current of a grounded-wye transformer winding that faces a delta.
+  // Neutral current, 3 times the zero-sequence current, of a grounded-wye
+  // winding: a transformer end connected "YN" that faces a delta or another
+  // grounded wye, and every generator (first end; zero unless "YN").
   Complex neutral_current_from[MAX_ELEMENTS + 1];
   Complex neutral_current_to[MAX_ELEMENTS + 1];
+
+  // False when some value of the fault is not a finite number (a fault
+  // impedance that cancels the Thevenin impedance): the report then holds
+  // a message in place of the results.
+  bool results_finite;
 };
 
 }  // namespace kestro

@@ -270,6 +270,30 @@ TEST_P(ExampleStudies, FaultsFileGivesTheInteractiveReportByteForByte) {
 INSTANTIATE_TEST_SUITE_P(Shipped, ExampleStudies, ::testing::ValuesIn(example_names()),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
+TEST(BatchStudy, FaultWithoutAFiniteSolutionIsToldAndTheNextOneComputed) {
+  // The golden run of a fault whose impedance cancels the Thevenin
+  // impedance, then a computable one, as a batch study.
+  const fs::path golden = source_dir() / "tests" / "golden" / "fault-no-solution";
+  TempDir dir;
+  fs::copy_file(golden / "SINSOL.CCC", dir / "SINSOL.CCC");
+  write_file(dir / "f.faults", "BARRA2 0 -0.5 1\nBARRA2 0 0.1 1\n");
+  const CliRun run = run_cli(dir.path(), {"-f", "f.faults", "-s", "--csv", "r.csv", "SINSOL"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "kestro: falla 1: la falla tipo 1 en la barra 'BARRA2' no tiene soluci\xA2n finita "
+            "(vea SINSOL.SAL)\n");
+  EXPECT_TRUE(read_file(dir / "SINSOL.SAL") == read_file(golden / "SINSOL.SAL.expected"));
+  const std::vector<std::string> table = lines_of(run.out);
+  ASSERT_EQ(table.size(), 4u) << run.out;
+  EXPECT_NE(table[2].find("NO FINITA"), std::string::npos) << table[2];
+  EXPECT_NE(table[3].find("1.667"), std::string::npos) << table[3];
+  // The first fault has its Thevenin impedances only, the second all.
+  std::map<std::string, int> rows_of;
+  for (const std::string& l : lines_of(read_file(dir / "r.csv"))) ++rows_of[l.substr(0, 2)];
+  EXPECT_EQ(rows_of["1,"], 3);
+  EXPECT_GT(rows_of["2,"], 3);
+}
+
 // ---------------------------------------------------------------------------
 // Reading the report and the CSV
 
@@ -362,12 +386,12 @@ void expect_polar(const CsvValue& v, double modulus, int modulus_decimals, doubl
 }
 
 TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
-  // The first fault of MULTITRAFO: a three-phase fault through j0.05 at
-  // MEDIA, on a network with lines, transformers of four connections and
-  // two generators.
+  // A double line-to-ground fault through 0.01 + j0.05 at ALTA1 of
+  // MULTITRAFO, a network with lines, transformers of four connections and
+  // two generators: every sequence carries current, and so do neutrals.
   TempDir dir;
   copy_examples(dir.path());
-  write_file(dir / "one.faults", "MEDIA 0 0.05 1\n");
+  write_file(dir / "one.faults", "ALTA1 0.01 0.05 3\n");
   const CliRun run = run_cli(dir.path(), {"-f", "one.faults", "--csv", "r.csv", "MULTITRAFO"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::vector<std::string>> rows = csv_rows(read_file(dir / "r.csv"));
@@ -382,10 +406,10 @@ TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
     const std::vector<std::string>& r = rows[i];
     ASSERT_EQ(r.size(), 15u) << "row " << i;
     EXPECT_EQ(r[0], "1");
-    EXPECT_EQ(r[1], "MEDIA");
-    EXPECT_EQ(r[2], "1");
+    EXPECT_EQ(r[1], "ALTA1");
+    EXPECT_EQ(r[2], "3");
     // The stored impedance reads back as the float the dialogue stored.
-    EXPECT_EQ(std::strtof(r[3].c_str(), nullptr), 0.0f);
+    EXPECT_EQ(std::strtof(r[3].c_str(), nullptr), 0.01f);
     EXPECT_EQ(std::strtof(r[4].c_str(), nullptr), 0.05f);
     const CsvValue v{std::stod(r[11]), std::stod(r[12]), std::stod(r[13]), std::stod(r[14]), r[7],
                      r[8]};
@@ -422,7 +446,7 @@ TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
     for (int s = 0; s < 3; ++s) {
       if (l.find(std::string("DE SECUENCIA ") + sequence_of[s]) != std::string::npos) {
         const std::vector<double> n = numbers_of(l);
-        const CsvValue& v = at("impedancia_thevenin", 3, "", component_of[s]);
+        const CsvValue& v = at("impedancia_thevenin", 2, "", component_of[s]);
         EXPECT_NEAR(v.re, n[0], 0.0005 + 1e-6) << l;
         EXPECT_NEAR(v.im, n[1], 0.0005 + 1e-6) << l;
         ++checked;
@@ -431,7 +455,7 @@ TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
     for (const auto& [text, component] : fault_lines) {
       if (l.find(text) != std::string::npos && l.find("grados") != std::string::npos) {
         const std::vector<double> n = numbers_of(l);
-        expect_polar(at("corriente_falla", 3, "", component), n[0], 3, n[1], 2, l);
+        expect_polar(at("corriente_falla", 2, "", component), n[0], 3, n[1], 2, l);
         ++checked;
       }
     }
@@ -494,11 +518,7 @@ TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
         }
       }
       if (t.neutral_quantity != nullptr) {
-        const CsvValue& v = at(t.neutral_quantity, element, end, "n");
-        // The generator's neutral column prints its angle by a rule of its
-        // own; the modulus is checked there.
-        const bool generator = std::string(t.quantity) == "corriente_generador";
-        expect_polar(v, n[6], d[6], generator ? std::nan("") : n[7], d[7], l);
+        expect_polar(at(t.neutral_quantity, element, end, "n"), n[6], d[6], n[7], d[7], l);
       }
       ++row_number;
     }

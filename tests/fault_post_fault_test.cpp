@@ -152,8 +152,9 @@ std::unique_ptr<CaseData> feeder(int clock_index) {
 }
 
 // The wye side of the transformer is turned by one step against the delta
-// side: positive sequence ahead, negative sequence behind; the zero
-// sequence, lines and the delta-side end of the transformer stay.
+// side: positive sequence ahead, negative sequence behind, bus voltages and
+// the currents of lines and transformer ends alike; the zero sequence stays,
+// and so does everything on the faulted bus's side.
 TEST(PostFault, WyeDeltaShiftTurnsTheFarSideOnly) {
   for (const int fault_bus : {2, 5}) {
     SCOPED_TRACE(fault_bus);
@@ -172,9 +173,19 @@ TEST(PostFault, WyeDeltaShiftTurnsTheFarSideOnly) {
       expect_near(turned->bus_v2[n], wide(plain->bus_v2[n]) * std::conj(ahead), "V2");
       EXPECT_TRUE(same(turned->bus_v0[n], plain->bus_v0[n])) << n;
     }
-    for (int e = 1; e <= 3; ++e) {  // lines are never turned
-      EXPECT_TRUE(same(turned->i1_from[e], plain->i1_from[e])) << e;
-      EXPECT_TRUE(same(turned->i2_to[e], plain->i2_to[e])) << e;
+    for (int e = 1; e <= 3; ++e) {  // both ends of each line have the same step count
+      const int s = step[std::size_t(turned_case->from_bus[e])];
+      if (s == 0) {  // left exactly as they are
+        EXPECT_TRUE(same(turned->i1_from[e], plain->i1_from[e])) << e;
+        EXPECT_TRUE(same(turned->i2_to[e], plain->i2_to[e])) << e;
+      } else {
+        const cd ahead = std::polar(1.0, s * angle);
+        expect_near(turned->i1_from[e], wide(plain->i1_from[e]) * ahead, "line I1 from");
+        expect_near(turned->i2_from[e], wide(plain->i2_from[e]) * std::conj(ahead), "line I2 from");
+        expect_near(turned->i1_to[e], wide(plain->i1_to[e]) * ahead, "line I1 to");
+        expect_near(turned->i2_to[e], wide(plain->i2_to[e]) * std::conj(ahead), "line I2 to");
+      }
+      EXPECT_TRUE(same(turned->i0_from[e], plain->i0_from[e])) << e;
     }
     const cd from_turn = std::polar(1.0, step[3] * angle);
     const cd to_turn = std::polar(1.0, step[4] * angle);
@@ -293,10 +304,11 @@ TEST_P(TransformerZeroSequence, FollowsTheWindings) {
   ASSERT_GT(std::abs(v0t), 0.01);
   switch (c.kind) {
     case WindingCase::kThrough:
+      // Each grounded neutral carries the zero-sequence current of its side.
       expect_near(r->i0_from[1], (v0f - v0t) / z0, "I0 from");
       EXPECT_TRUE(same(r->i0_to[1], (Complex{-r->i0_from[1].re, -r->i0_from[1].im})));
-      EXPECT_TRUE(is_exact_zero(r->neutral_current_from[1]));
-      EXPECT_TRUE(is_exact_zero(r->neutral_current_to[1]));
+      expect_near(r->neutral_current_from[1], 3.0 * (v0f - v0t) / z0, "In from");
+      expect_near(r->neutral_current_to[1], 3.0 * (v0t - v0f) / z0, "In to");
       break;
     case WindingCase::kFromToGround:
       expect_near(r->i0_from[1], v0f / z0, "I0 from");
@@ -345,43 +357,88 @@ TEST(PostFault, LineWithoutZeroSequenceImpedanceCarriesNoZeroSequence) {
 // ---------------------------------------------------------------------------
 // Generators.
 
-// Two generators at one bus both show the whole flow out of that bus,
-// summed branch by branch in table order and rounded at each addition.
-TEST(PostFault, GeneratorsAtOneBusShowTheSumOfItsBranches) {
-  auto data = make_case(3, {line(1, 2), line(3, 1)}, {}, {generator(1), generator(1), generator(3)});
-  testing::fill_impedance_matrices(*data);
-  auto r = fault(*data, 2, 3, 0.0f, 0.01f);
-  auto sum = [](Complex a, Complex b) {
-    return Complex{static_cast<float>(double(a.re) + double(b.re)),
-                   static_cast<float>(double(a.im) + double(b.im))};
-  };
-  const Complex want1 = sum(r->i1_from[1], r->i1_to[2]);
-  const Complex want0 = sum(r->i0_from[1], r->i0_to[2]);
-  for (const int g : {3, 4}) {
-    EXPECT_TRUE(same(r->i1_from[g], want1)) << g;
-    EXPECT_TRUE(same(r->i0_from[g], want0)) << g;
-    EXPECT_TRUE(same(r->i2_from[g], sum(r->i2_from[1], r->i2_to[2]))) << g;
-    EXPECT_TRUE(is_exact_zero(r->i1_to[g]));
-    EXPECT_TRUE(is_exact_zero(r->ia_to[g]));
+// A machine drives its own current through its own impedance: its EMF,
+// turned by `turn` radians into its bus's frame, less the bus voltage in
+// the positive sequence, minus the bus voltage in the others.  Only a
+// grounded-wye machine has a zero-sequence path; its neutral carries the
+// zero-sequence current of the three phases.
+void expect_machine_current(const CaseData& d, const FaultResults& r, int g, double turn = 0.0) {
+  SCOPED_TRACE("generator " + std::to_string(g));
+  const int b = d.from_bus[g];
+  const cd e = std::polar(double(d.prefault_voltage), turn);
+  expect_near(r.i1_from[g], (e - wide(r.bus_v1[b])) / wide(d.z1[g]), "I1", 2e-5);
+  expect_near(r.i2_from[g], -wide(r.bus_v2[b]) / wide(d.z2[g]), "I2", 2e-5);
+  if (d.conn_from[g] == std::string_view("YN")) {
+    expect_near(r.i0_from[g], -wide(r.bus_v0[b]) / wide(d.z0[g]), "I0", 2e-5);
+  } else {
+    EXPECT_TRUE(is_exact_zero(r.i0_from[g]));
   }
-  EXPECT_TRUE(same(r->i1_from[5], r->i1_from[2]));
+  expect_near(r.neutral_current_from[g], 3.0 * wide(r.i0_from[g]), "In");
+  EXPECT_TRUE(is_exact_zero(r.i1_to[g]));
+  EXPECT_TRUE(is_exact_zero(r.ia_to[g]));
 }
 
-// Without lines or transformers the first generator carries the fault
-// current and any other shows nothing.
+GeneratorRow machine(int bus, const char* conn, float x1) {
+  return {bus, conn, {0.0f, 0.5f * x1}, {0.01f * x1, x1}, {0.01f * x1, 0.8f * x1}};
+}
+
+// Several machines at one bus, the faulted bus among them: each supplies
+// its own share of what leaves the bus, the fault current included.
+TEST(PostFault, EachMachineDeliversItsOwnCurrent) {
+  auto data = make_case(3, {line(1, 2), line(3, 1)}, {},
+                        {machine(1, "YN", 0.2f), machine(1, "D ", 0.3f), machine(3, "YN", 0.25f),
+                         machine(2, "Y ", 0.4f), machine(2, "YN", 0.5f)});
+  testing::fill_impedance_matrices(*data);
+  for (const int type : {1, 2, 3, 4}) {
+    SCOPED_TRACE(type);
+    auto r = fault(*data, 2, type, 0.01f, 0.02f);
+    for (int g = 3; g <= 7; ++g) expect_machine_current(*data, *r, g);
+  }
+}
+
+// A machine beyond a wye-delta transformer from the fault works in its
+// bus's frame, turned by the step count of its bus.
+TEST(PostFault, MachineBeyondAWyeDeltaTransformerIsTurned) {
+  auto data = feeder(1);
+  auto r = fault(*data, 5, 4);
+  expect_machine_current(*data, *r, 5, -double(0.5236f));
+}
+
+// Without lines or transformers the machines at the faulted bus share the
+// fault current, each by its own impedance, and between them supply all of it.
 TEST(PostFault, GeneratorsOnlyNetwork) {
-  auto data = make_case(1, {}, {}, {generator(1), generator(1)});
+  auto data = make_case(1, {}, {}, {machine(1, "YN", 0.2f), machine(1, "Y ", 0.3f)});
   testing::fill_impedance_matrices(*data);
   for (const int type : {1, 3, 4}) {
     SCOPED_TRACE(type);
     auto r = fault(*data, 1, type);
-    EXPECT_TRUE(same(r->i0_from[1], r->fault_i0));
-    EXPECT_TRUE(same(r->i1_from[1], r->fault_i1));
-    EXPECT_TRUE(same(r->i2_from[1], r->fault_i2));
-    EXPECT_TRUE(same(r->ia_from[1], r->fault_ia));
-    EXPECT_TRUE(same(r->ib_from[1], r->fault_ib));
-    EXPECT_TRUE(is_exact_zero(r->i1_from[2]));
-    EXPECT_TRUE(is_exact_zero(r->ia_from[2]));
+    expect_machine_current(*data, *r, 1);
+    expect_machine_current(*data, *r, 2);
+    expect_near(Complex{r->i1_from[1].re + r->i1_from[2].re, r->i1_from[1].im + r->i1_from[2].im},
+                wide(r->fault_i1), "I1 sum");
+    EXPECT_TRUE(same(r->i0_from[1], r->fault_i0));  // the only grounded machine takes it all
+  }
+}
+
+// A fault impedance that cancels the Thevenin impedance leaves no finite
+// current; the results say so, and the next fault is judged afresh.
+TEST(PostFault, FaultWithoutAFiniteSolutionIsFlagged) {
+  auto data = make_case(1, {}, {}, {generator(1)});
+  data->seq_matrix_0.at(1, 1) = {0.0f, 0.25f};
+  data->seq_matrix_1.at(1, 1) = {0.0f, 0.5f};
+  data->seq_matrix_2.at(1, 1) = {0.0f, 0.5f};
+  auto results = std::make_unique<FaultResults>();
+  struct Case {
+    int type;
+    float x;
+    bool finite;
+  };
+  for (const Case c : {Case{1, -0.5f, false}, Case{1, 0.1f, true}, Case{2, -1.0f, false},
+                       Case{2, 0.0f, true}}) {
+    const FaultSpec spec{c.type, 1, 0.0f, c.x};
+    compute_fault_currents(*data, spec, *results);
+    compute_post_fault(*data, spec, *results);
+    EXPECT_EQ(results->results_finite, c.finite) << c.type << " " << c.x;
   }
 }
 

@@ -380,7 +380,20 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
     b.to = {-b.from.x0, -b.from.x1, -b.from.x2};
     return b;
   };
-  for (const Element& el : net.lines) m.lines.push_back(flows(el));
+  // Every current at a bus is seen in that bus's frame: the positive
+  // sequence turned ahead by the bus's shift, the negative sequence behind.
+  auto turn_ends = [&](const Element& el, BranchEnds& b) {
+    const C rf = turn(el.from), rt = turn(el.to);
+    b.from.x1 *= rf;
+    b.from.x2 *= std::conj(rf);
+    b.to.x1 *= rt;
+    b.to.x2 *= std::conj(rt);
+  };
+  for (const Element& el : net.lines) {
+    BranchEnds b = flows(el);
+    turn_ends(el, b);
+    m.lines.push_back(b);
+  }
   for (const Element& el : net.transformers) {
     BranchEnds b = flows(el);
     const Seq& f = v[static_cast<std::size_t>(net.index.at(el.from))];
@@ -389,6 +402,12 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
     // zero-sequence current of its own bus to ground through its neutral.
     const bool yn_yn = el.conn_from == "YN" && el.conn_to == "YN";
     if (!yn_yn) b.from.x0 = b.to.x0 = 0.0;
+    // Grounded on both sides, each neutral carries the three phases'
+    // zero-sequence current of its own side.
+    if (yn_yn) {
+      b.neutral_from = 3.0 * b.from.x0;
+      b.neutral_to = 3.0 * b.to.x0;
+    }
     if (el.conn_from == "YN" && el.conn_to == "D ") {
       b.from.x0 = f.x0 / el.z0;
       b.neutral_from = 3.0 * b.from.x0;
@@ -397,30 +416,20 @@ FaultModel solve(const Network& net, const Impedances& z, const std::string& bus
       b.to.x0 = t.x0 / el.z0;
       b.neutral_to = 3.0 * b.to.x0;
     }
-    const C rf = turn(el.from), rt = turn(el.to);
-    b.from.x1 *= rf;
-    b.from.x2 *= std::conj(rf);
-    b.to.x1 *= rt;
-    b.to.x2 *= std::conj(rt);
+    turn_ends(el, b);
     m.transformers.push_back(b);
   }
-  // A generator delivers what leaves its bus through the branches.
+  // A generator drives its own current through its own impedance: its EMF
+  // (turned into its bus's frame) less the bus voltage in the positive
+  // sequence, the bus voltage alone in the others; an ungrounded machine
+  // has no zero-sequence path.
   for (const Element& g : net.generators) {
-    Seq sum;
-    auto add = [&sum](const Seq& s) {
-      sum.x0 += s.x0;
-      sum.x1 += s.x1;
-      sum.x2 += s.x2;
-    };
-    for (std::size_t i = 0; i < net.lines.size(); ++i) {
-      if (net.lines[i].from == g.from) add(m.lines[i].from);
-      if (net.lines[i].to == g.from) add(m.lines[i].to);
-    }
-    for (std::size_t i = 0; i < net.transformers.size(); ++i) {
-      if (net.transformers[i].from == g.from) add(m.transformers[i].from);
-      if (net.transformers[i].to == g.from) add(m.transformers[i].to);
-    }
-    m.generators.push_back(sum);
+    const Seq& vg = m.voltage.at(g.from);
+    Seq i;
+    i.x1 = (e * turn(g.from) - vg.x1) / g.z1;
+    i.x2 = -vg.x2 / g.z2;
+    if (g.conn_from == "YN") i.x0 = -vg.x0 / g.z0;
+    m.generators.push_back(i);
   }
   return m;
 }
@@ -650,9 +659,9 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
     const Seq& i = m.generators[g];
     const std::string& bus = net.generators[g].from;
     check_row(t[3][g], kSeqGeneratorRow, bus, "", {i.x0, i.x1, i.x2}, "generator sequence " + bus);
-    // The neutral column: three times I0, with the angle of I0 negated.
+    // The neutral column: three times I0.
     std::vector<C> p = phases(i);
-    p.push_back(std::conj(3.0 * i.x0));
+    p.push_back(3.0 * i.x0);
     check_row(t[7][g], kPhaseGeneratorRow, bus, "", p, "generator phase " + bus);
   }
 }
@@ -726,7 +735,8 @@ TEST_P(CrossCheck, ReportAgreesWithAnIndependentModel) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, CrossCheck,
                          ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo",
-                                           "network-ungrounded-section"),
+                                           "network-ungrounded-section",
+                                           "report-shifted-machines"),
                          [](const ::testing::TestParamInfo<std::string>& param_info) {
                            std::string n = param_info.param;
                            for (char& ch : n) {

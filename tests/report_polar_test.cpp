@@ -160,44 +160,5 @@ TEST(PairRules, AngleOfAValueBelowTheCutoffAsPrinted) {
   EXPECT_EQ(printed(cutoff_pair(z).angle), "   0.00");
 }
 
-struct NeutralCase {
-  const char* what;
-  Complex i0;
-  float modulus;
-  float angle;
-};
-
-void PrintTo(const NeutralCase& c, std::ostream* os) { *os << c.what; }
-
-class GeneratorNeutral : public ::testing::TestWithParam<NeutralCase> {};
-
-TEST_P(GeneratorNeutral, ThreeTimesI0WithTheAngleNegated) {
-  const NeutralCase& c = GetParam();
-  const PolarPair p = generator_neutral_pair(c.i0);
-  EXPECT_NEAR(p.modulus, c.modulus, 1e-6f);
-  EXPECT_NEAR(p.angle, c.angle, 3e-3f);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GeneratorNeutral,
-    ::testing::Values(
-        // 0.5 at 30 degrees: In 1.5 at -30 degrees (not the 150 of -3 I0).
-        NeutralCase{"thirty_degrees", {0.4330127f, 0.25f}, 1.5f, -30.0f},
-        NeutralCase{"lagging", {0.0f, -0.2f}, 0.6f, 90.0f},
-        // 3 x 0.00002 is below the cut-off: no angle.
-        NeutralCase{"tiny", {0.0f, 0.00002f}, 0.00006f, 0.0f},
-        // |I0| = 0.00004 is below the cut-off, but 3 |I0| is not: the test is on In.
-        NeutralCase{"tiny_i0_but_not_in", {0.0f, 0.00004f}, 0.00012f, -90.0f},
-        NeutralCase{"zero", {0.0f, 0.0f}, 0.0f, 0.0f}),
-    [](const ::testing::TestParamInfo<NeutralCase>& param_info) {
-      return std::string(param_info.param.what);
-    });
-
-TEST(GeneratorNeutral, ModulusIsRoundedBeforeTripling) {
-  const Complex i0{0.1f, 0.2f};
-  EXPECT_EQ(generator_neutral_pair(i0).modulus, static_cast<float>(3.0 * modulus(i0)));
-  EXPECT_EQ(generator_neutral_pair({kNaN, 0.0f}).angle, 0.0f);
-}
-
 }  // namespace
 }  // namespace kestro

@@ -24,7 +24,12 @@ struct Workspace {
   FaultResults results{};
 };
 
-std::unique_ptr<Workspace> make_workspace() { return std::make_unique<Workspace>(); }
+// Records as the fault stage leaves them for a fault with a finite solution.
+std::unique_ptr<Workspace> make_workspace() {
+  auto w = std::make_unique<Workspace>();
+  w->results.results_finite = true;
+  return w;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -199,6 +204,7 @@ TEST(ResultTables, EachTableAndRowAppliesItsAngleRule) {
   w->fault_spec.fault_type = 4;
   fill_all(w->results, {0.0f, 0.00005f});
   w->results.neutral_current_to[2] = {0.0f, 0.0f};  // an exact zero under the cut-off rule
+  w->results.neutral_current_from[3] = {0.0f, 0.00015f};  // the generator's 3 I0
 
   const std::vector<std::vector<std::string>> want = {
       // Sequence voltages: full pairs.
@@ -221,9 +227,9 @@ TEST(ResultTables, EachTableAndRowAppliesItsAngleRule) {
       // Phase and neutral currents of transformers: the same two rules.
       {"    BARRA2 BARRA1  0.000  90.00  0.000  90.00  0.000  90.00  0.000  90.00",
        "    BARRA1 BARRA2  0.000   0.00  0.000   0.00  0.000   0.00  0.000   0.00"},
-      // Generators: cut-off pairs; In = 3 x 0.00005 reaches the cut-off, so
-      // its angle, that of I0 negated, is printed.
-      {"     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   0.000  -90.00"},
+      // Generators: cut-off pairs, the neutral's on its own modulus: 3 x
+      // 0.00005 reaches the cut-off, so its angle is printed.
+      {"     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   0.000   90.00"},
   };
   EXPECT_EQ(table_rows(render(*w)), want);
 }
@@ -243,17 +249,41 @@ TEST(ResultTables, TransformerRowFieldsTouch) {
                 "    BARRA1 BARRA2  0.500-120.00  0.000   0.00  0.000   0.00  0.000   0.00"}));
 }
 
-TEST(ResultTables, GeneratorNeutralIsThreeTimesI0WithTheAngleNegated) {
+// The generator row shows the neutral current that the fault stage stored,
+// at its own angle (3 I0 has the angle of I0).
+TEST(ResultTables, GeneratorRowShowsTheStoredNeutralCurrent) {
   auto w = make_workspace();
   small_network(w->data);
   w->fault_spec.fault_bus = 1;
-  w->results.i0_from[3] = {0.4330127f, 0.25f};  // 0.5 at 30 degrees
-  const std::vector<std::vector<std::string>> tables = table_rows(render(*w));
+  w->results.i0_from[3] = {0.4330127f, 0.25f};               // 0.5 at 30 degrees
+  w->results.neutral_current_from[3] = {1.2990381f, 0.75f};  // 1.5 at 30 degrees
+  std::vector<std::vector<std::string>> tables = table_rows(render(*w));
   ASSERT_EQ(tables.size(), 8u);
   EXPECT_EQ(tables[3], (std::vector<std::string>{
                            "      BARRA1   0.500     30.00       0.000      0.00       0.000      0.00"}));
   EXPECT_EQ(tables[7], (std::vector<std::string>{
-                           "     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   1.500  -30.00"}));
+                           "     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   1.500   30.00"}));
+
+  w->results.neutral_current_from[3] = {0.0f, 0.00006f};  // below the cut-off: no angle
+  tables = table_rows(render(*w));
+  ASSERT_EQ(tables.size(), 8u);
+  EXPECT_EQ(tables[7], (std::vector<std::string>{
+                           "     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   0.000    0.00"}));
+}
+
+// A fault without a finite solution gets the message in place of its three
+// sections: no result is printed, and no trailer.
+TEST(ResultTables, FaultWithoutAFiniteSolutionGetsTheMessageOnly) {
+  auto w = make_workspace();
+  small_network(w->data);
+  w->fault_spec.fault_bus = 2;
+  w->results.results_finite = false;
+  fill_all(w->results, {std::numeric_limits<float>::quiet_NaN(), 0.0f});
+  EXPECT_EQ(render(*w),
+            (std::vector<std::string>{
+                "", "", "",
+                "         *** LA FALLA EN LA BARRA BARRA2 NO TIENE SOLUCION FINITA ***",
+                "         LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS"}));
 }
 
 // With no buses and no elements every table keeps its headings and both

@@ -20,12 +20,17 @@ const Layout kTypeMenu(
     "T35,'a tierra.',/,T32,'4. Falla Monofasica',/,/,T20,'Falla tipo: ',$)");
 const Layout kI1("(I1)");
 const Layout kWorking("(/,/,T10,'Aguarde, se estan efectuando los calculos',' solicitados')");
+// A fault impedance equal and opposite to the Thevenin impedance leaves
+// nothing to limit the current: no finite result exists.
+const Layout kNoSolution(
+    "(/,T10,'*** LA FALLA EN LA BARRA ',A,' NO TIENE SOLUCION FINITA ***',"
+    "/,T10,'LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS')");
 
 // The sequence results that a fault may leave unwritten (the negative- and
 // zero-sequence values of a three-phase fault, the zero-sequence values of a
-// line-to-line fault, the generator sums, which are accumulated) start from
-// zero for every fault.  Phase values are written for every bus and element
-// anyway, and the neutral currents again for the same windings at every fault.
+// line-to-line fault) start from zero for every fault.  Phase values and
+// generator currents are written for every bus and element anyway, and the
+// neutral currents again for the same windings at every fault.
 void clear_sequence_results(const CaseData& data, FaultResults& r) {
   constexpr Complex zero{0.0f, 0.0f};
   r.fault_i0 = zero;
@@ -100,6 +105,13 @@ void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, Fa
   ask_fault(io, data, fault_spec);
   compute_fault_currents(data, fault_spec, results);
   compute_post_fault(data, fault_spec, results);
+  if (!results.results_finite) write_no_solution(io, UNIT_SCREEN, data, fault_spec);
+}
+
+void write_no_solution(RecordIo& io, int unit, const CaseData& data, const FaultSpec& fault_spec) {
+  const BusName& name = data.bus_name[fault_spec.fault_bus];
+  const std::string_view shown = name.view().substr(0, name.trimmed_length());
+  io.write(unit, kNoSolution, {out(shown)});
 }
 
 }  // namespace kestro

@@ -14,4 +14,8 @@ void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, Fa
 void compute_fault_currents(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);
 
+// The message, on the screen and in the report, for a fault whose results
+// are not all finite (results_finite false), written to `unit`.
+void write_no_solution(RecordIo& io, int unit, const CaseData& data, const FaultSpec& fault_spec);
+
 }  // namespace kestro

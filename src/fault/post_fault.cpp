@@ -11,16 +11,18 @@ namespace kestro {
 namespace {
 
 // cos and sin of the angle of a bus's step count, each rounded to single
-// precision; the angle itself is a single-precision value.
+// precision.  The angle is the product of the step count and the
+// single-precision step, exact in double and not rounded again.
 struct Turn {
   float c;
   float s;
+  bool none;  // step count 0: the quantities of the bus are left as they are
 };
 
 Turn turn_of(std::int32_t shift, float shift_step) {
-  const float theta = static_cast<float>(static_cast<long double>(shift) * shift_step);
-  return Turn{static_cast<float>(std::cos(static_cast<double>(theta))),
-              static_cast<float>(std::sin(static_cast<double>(theta)))};
+  const double theta = static_cast<double>(shift) * static_cast<double>(shift_step);
+  return Turn{static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)),
+              shift == 0};
 }
 
 // Positive-sequence quantities turn by +theta across the windings, negative
@@ -35,9 +37,10 @@ Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
 // gives the zero-sequence current no path, nor does a grounded wye facing
 // an ungrounded one.  A grounded wye facing a delta drives the current of
 // its own bus's zero-sequence voltage through the transformer's impedance
-// to ground, the delta circulating it, and its neutral carries three times
-// that current.  A transformer grounded on both sides passes it through
-// like a line: the branch current found from both bus voltages stays.
+// to ground, the delta circulating it.  A transformer grounded on both
+// sides passes it through like a line: the branch current found from both
+// bus voltages stays.  In both cases the grounded neutral carries the
+// zero-sequence current of the three phases, three times I0.
 void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& other, Complex bus_v0,
                            Complex z0, Complex& i0, Complex& neutral) {
   if (own == DELTA || own == ISOLATED_WYE) {
@@ -48,8 +51,84 @@ void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& othe
     } else if (other == DELTA && !is_zero(z0)) {
       i0 = (Wide(bus_v0) / Wide(z0)).stored();
       neutral = (3.0L * Wide(i0)).stored();
+    } else if (other == GROUNDED_WYE) {
+      neutral = (3.0L * Wide(i0)).stored();
     }
   }
+}
+
+// Admittance of generator g in sequence s (0, 1, 2), or false when the
+// machine takes no part in that sequence: a zero z1 or z2 leaves it out of
+// that network, and only a grounded wye gives the zero sequence a path.
+bool machine_admittance(const CaseData& data, int g, int s, Wide& y) {
+  const Complex z = s == 0 ? data.z0[g] : s == 1 ? data.z1[g] : data.z2[g];
+  if (is_zero(z)) return false;
+  if (s == 0 && !(data.conn_from[g] == GROUNDED_WYE)) return false;
+  y = Wide(1.0L, 0.0L) / Wide(z);
+  return true;
+}
+
+// The current each generator delivers.  All machines at a bus share its
+// voltage, so between them they supply what leaves the bus (through its
+// lines and transformers, and into the fault when the bus is the faulted
+// one), each in proportion to its admittance in that sequence.
+void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r) {
+  const int branches = data.line_count + data.transformer_count;
+  const int elements = data.element_count();
+  Complex* const from_of[3] = {r.i0_from, r.i1_from, r.i2_from};
+  Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
+  const Complex fault_of[3] = {r.fault_i0, r.fault_i1, r.fault_i2};
+
+  for (int g = branches + 1; g <= elements; ++g) {
+    const int bus = data.from_bus[g];
+    for (int s = 0; s < 3; ++s) {
+      Wide own;
+      if (!machine_admittance(data, g, s, own)) {
+        from_of[s][g] = Complex{0.0f, 0.0f};
+        continue;
+      }
+      // What leaves the bus, summed branch end by branch end in table
+      // order, each addition rounded; the fault current last.
+      Complex leaving{0.0f, 0.0f};
+      for (int b = 1; b <= branches; ++b) {
+        if (data.from_bus[b] == bus) leaving = added(leaving, from_of[s][b]);
+        if (data.to_bus[b] == bus) leaving = added(leaving, to_of[s][b]);
+      }
+      if (bus == fault_bus) leaving = added(leaving, fault_of[s]);
+
+      Wide total;
+      int sharing = 0;
+      for (int h = branches + 1; h <= elements; ++h) {
+        Wide y;
+        if (data.from_bus[h] == bus && machine_admittance(data, h, s, y)) {
+          total = total + y;
+          ++sharing;
+        }
+      }
+      from_of[s][g] = sharing == 1 ? leaving : (Wide(leaving) * (own / total)).stored();
+    }
+  }
+}
+
+bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+// Whether every value that the report prints for this fault is a number.
+bool all_finite(const CaseData& data, const FaultResults& r) {
+  bool ok = finite(r.fault_i0) && finite(r.fault_i1) && finite(r.fault_i2) &&
+            finite(r.fault_ia) && finite(r.fault_ib) && finite(r.fault_ic) &&
+            finite(r.fault_ground_current);
+  for (int n = 1; n <= data.bus_count; ++n) {
+    ok = ok && finite(r.bus_v0[n]) && finite(r.bus_v1[n]) && finite(r.bus_v2[n]) &&
+         finite(r.bus_va[n]) && finite(r.bus_vb[n]) && finite(r.bus_vc[n]);
+  }
+  for (int e = 1; e <= data.element_count(); ++e) {
+    ok = ok && finite(r.i0_from[e]) && finite(r.i1_from[e]) && finite(r.i2_from[e]) &&
+         finite(r.i0_to[e]) && finite(r.i1_to[e]) && finite(r.i2_to[e]) &&
+         finite(r.ia_from[e]) && finite(r.ib_from[e]) && finite(r.ic_from[e]) &&
+         finite(r.ia_to[e]) && finite(r.ib_to[e]) && finite(r.ic_to[e]) &&
+         finite(r.neutral_current_from[e]) && finite(r.neutral_current_to[e]);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -120,40 +199,29 @@ void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, Fault
                           r.i0_to[b], r.neutral_current_to[b]);
   }
 
-  // 6. Transformer currents turned like the voltages of their end's bus.
-  // Line currents stay as they are: both ends of a line share one count.
-  for (int b = lines + 1; b <= branches; ++b) {
+  // 6. Branch currents turned like the voltages of their end's bus, so
+  // that every current at a bus is measured in that bus's frame and the
+  // currents meeting there add up.  A line end on a bus with no step is
+  // left exactly as it is.
+  for (int b = 1; b <= branches; ++b) {
     const Turn tf = turn[data.from_bus[b]];
     const Turn tt = turn[data.to_bus[b]];
-    r.i1_from[b] = turned_positive(r.i1_from[b], tf);
-    r.i2_from[b] = turned_negative(r.i2_from[b], tf);
-    r.i1_to[b] = turned_positive(r.i1_to[b], tt);
-    r.i2_to[b] = turned_negative(r.i2_to[b], tt);
+    const bool line = b <= lines;
+    if (!(line && tf.none)) {
+      r.i1_from[b] = turned_positive(r.i1_from[b], tf);
+      r.i2_from[b] = turned_negative(r.i2_from[b], tf);
+    }
+    if (!(line && tt.none)) {
+      r.i1_to[b] = turned_positive(r.i1_to[b], tt);
+      r.i2_to[b] = turned_negative(r.i2_to[b], tt);
+    }
   }
 
-  // 7. A generator supplies what leaves its bus through the lines and
-  // transformers there (the current into the fault itself not counted).
-  // Without any branch the only generator current is the fault current.
-  if (branches != 0) {
-    for (int g = branches + 1; g <= elements; ++g) {
-      const int bus = data.from_bus[g];
-      for (int b = 1; b <= branches; ++b) {
-        if (data.from_bus[b] == bus) {
-          r.i0_from[g] = added(r.i0_from[g], r.i0_from[b]);
-          r.i1_from[g] = added(r.i1_from[g], r.i1_from[b]);
-          r.i2_from[g] = added(r.i2_from[g], r.i2_from[b]);
-        }
-        if (data.to_bus[b] == bus) {
-          r.i0_from[g] = added(r.i0_from[g], r.i0_to[b]);
-          r.i1_from[g] = added(r.i1_from[g], r.i1_to[b]);
-          r.i2_from[g] = added(r.i2_from[g], r.i2_to[b]);
-        }
-      }
-    }
-  } else {
-    r.i0_from[1] = r.fault_i0;
-    r.i1_from[1] = r.fault_i1;
-    r.i2_from[1] = r.fault_i2;
+  // 7. Generator currents, and the neutral current of each machine: three
+  // times its zero-sequence current (zero for an ungrounded machine).
+  share_among_generators(data, k, r);
+  for (int g = branches + 1; g <= elements; ++g) {
+    r.neutral_current_from[g] = (3.0L * Wide(r.i0_from[g])).stored();
   }
 
   // 8. Phase values.
@@ -170,6 +238,8 @@ void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, Fault
     r.ib_to[x] = phase_b(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
     r.ic_to[x] = phase_c(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
   }
+
+  r.results_finite = all_finite(data, r);
 }
 
 }  // namespace kestro

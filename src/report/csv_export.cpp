@@ -11,11 +11,6 @@ namespace kestro {
 
 namespace {
 
-// The neutral of a machine carries three times its zero-sequence current.
-Complex generator_neutral_current(const FaultResults& r, int e) {
-  return (3.0L * Wide(r.i0_from[e])).stored();
-}
-
 // Nine significant digits read back to the same float.
 std::string number(float value) {
   char buf[32];
@@ -109,6 +104,8 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
   row(out, f, "impedancia_thevenin", faulted, "0", data.seq_matrix_0.at(k, k));
   row(out, f, "impedancia_thevenin", faulted, "1", data.seq_matrix_1.at(k, k));
   row(out, f, "impedancia_thevenin", faulted, "2", data.seq_matrix_2.at(k, k));
+  // A fault without a finite solution has no results, in the report as here.
+  if (!r.results_finite) return;
   six_rows(out, f, "corriente_falla", faulted,
            {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
   row(out, f, "corriente_falla", faulted, "n", r.fault_ground_current);
@@ -140,7 +137,7 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
     const Where machine{e - branches, name_of(data.from_name[e]), {}, {}};
     six_rows(out, f, "corriente_generador", machine,
              {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
-    row(out, f, "corriente_neutro_generador", machine, "n", generator_neutral_current(r, e));
+    row(out, f, "corriente_neutro_generador", machine, "n", r.neutral_current_from[e]);
   }
 }
 

@@ -22,7 +22,8 @@ namespace kestro {
 // The header row.
 void write_csv_header(std::ostream& out);
 
-// The rows of one fault.
+// The rows of one fault; a fault without a finite solution has its
+// Thevenin impedances only.
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& fault_spec, const FaultResults& results);
 

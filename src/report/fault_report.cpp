@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "fault/fault_analysis.h"
 #include "report/polar.h"
 
 namespace kestro {
@@ -96,6 +97,8 @@ const Layout kPhaseGeneratorHeading(
     "/,/,T6,'BARRA',T16,'Ia',T22,'ANGa',T32,'Ib',T38,'ANGb',T48,'Ic',T54,'ANGc',"
     "T64,'In',T70,'ANGn',/,T11,4('    (pu)  (grad)'),/,T5,70('-'))");
 const Layout kPhaseGeneratorRow("(T6,A6,F7.3,1X,F7.2,3(1X,F7.3,1X,F7.2))");
+
+const Layout kBlankLines("(/)");
 
 const Layout kTrailerRule("(/,/,/,T32,'----------------')");
 const Layout kTrailerTitle("(T34,'FIN DEL CASO',/,T32,'----------------')");
@@ -206,8 +209,8 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   write_sequence_branches(io, data, r, transformers);
   io.write(UNIT_REPORT, kRule);
 
-  // A generator's current is the sum of the branch currents leaving its
-  // bus; a tiny but non-zero sum still shows its direction here.
+  // A generator's current is its share of what leaves its bus; a tiny but
+  // non-zero share still shows its direction here.
   io.write(UNIT_REPORT, kSequenceGeneratorHeading);
   for (int e = generators.first; e <= generators.last; ++e) {
     write_pairs_row(io, kSequenceGeneratorRow, {data.from_name[e]},
@@ -251,15 +254,13 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   }
   io.write(UNIT_REPORT, kRule);
 
+  // Generators: the phase currents and the machine's neutral current, all
+  // under the cut-off rule.
   io.write(UNIT_REPORT, kPhaseGeneratorHeading);
   for (int e = generators.first; e <= generators.last; ++e) {
-    const PolarPair pa = cutoff_pair(r.ia_from[e]);
-    const PolarPair pb = cutoff_pair(r.ib_from[e]);
-    const PolarPair pc = cutoff_pair(r.ic_from[e]);
-    const PolarPair pn = generator_neutral_pair(r.i0_from[e]);
-    io.write(UNIT_REPORT, kPhaseGeneratorRow,
-             {out(data.from_name[e]), out(pa.modulus), out(pa.angle), out(pb.modulus),
-              out(pb.angle), out(pc.modulus), out(pc.angle), out(pn.modulus), out(pn.angle)});
+    write_pairs_row(io, kPhaseGeneratorRow, {data.from_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
+                    cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
 
@@ -297,6 +298,13 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fau
   const Range transformer_range = element_range(lines, transformers);
   const Range generator_range = element_range(lines + transformers, data.generator_count);
 
+  // A fault without a finite solution has no results to show: its report
+  // is the message that the screen showed.
+  if (!results.results_finite) {
+    io.write(UNIT_REPORT, kBlankLines);
+    write_no_solution(io, UNIT_REPORT, data, fault_spec);
+    return;
+  }
   write_summary(io, data, fault_spec, results);
   write_sequence_tables(io, data, results, line_range, transformer_range, generator_range);
   write_phase_tables(io, data, results, line_range, transformer_range, generator_range);

@@ -23,6 +23,9 @@ constexpr int kImpedanceDecimals = 4;
 constexpr int kLevelWidth = 11;
 constexpr int kLevelDecimals = 1;
 
+// In place of the current of a fault without a finite solution.
+constexpr std::string_view kNoSolution = "NO FINITA";
+
 constexpr std::string_view kTypeHeadings[4] = {"TRIFÁSICA", "BIFÁSICA", "BIF.TIERRA",
                                                "MONOFÁSICA"};
 
@@ -79,6 +82,7 @@ void add_to_summary(FaultSummary& summary, const CaseData& data, const FaultSpec
   // three-phase.
   const int type = spec.fault_type >= 2 && spec.fault_type <= 4 ? spec.fault_type : 1;
   it->computed[type - 1] = true;
+  it->finite[type - 1] = results.results_finite;
   it->current[type - 1] = fault_current_modulus(results);
 }
 
@@ -105,7 +109,11 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
     right(heads, "R", kImpedanceWidth);
     right(heads, "X", kImpedanceWidth);
   }
-  centred(groups, "CORRIENTE DE FALLA (pu)", static_cast<std::size_t>(currents) * kCurrentWidth);
+  // The title over the currents, as long as their columns allow.
+  const std::string_view currents_title = currents >= 3   ? "CORRIENTE DE FALLA (pu)"
+                                          : currents == 2 ? "CORRIENTE (pu)"
+                                                          : "I (pu)";
+  centred(groups, currents_title, static_cast<std::size_t>(currents) * kCurrentWidth);
   for (int t = 0; t < 4; ++t) {
     if (type_used[t]) right(heads, kTypeHeadings[t], kCurrentWidth);
   }
@@ -133,7 +141,9 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
     }
     for (int t = 0; t < 4; ++t) {
       if (!type_used[t]) continue;
-      if (row.computed[t]) {
+      if (row.computed[t] && !row.finite[t]) {
+        right(line, kNoSolution, kCurrentWidth);
+      } else if (row.computed[t]) {
         number(line, row.current[t], kCurrentWidth, kCurrentDecimals);
       } else {
         right(line, "-", kCurrentWidth);
@@ -144,7 +154,9 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
       number(line, z.im, kImpedanceWidth, kImpedanceDecimals);
     }
     if (level) {
-      if (row.computed[0]) {
+      if (row.computed[0] && !row.finite[0]) {
+        right(line, kNoSolution, kLevelWidth);
+      } else if (row.computed[0]) {
         const auto mva = static_cast<float>(static_cast<long double>(row.current[0]) *
                                             static_cast<long double>(mva_base));
         number(line, mva, kLevelWidth, kLevelDecimals);

@@ -54,13 +54,4 @@ PolarPair nonzero_pair(Complex z) {
   return {m, m != 0.0f ? angle_deg(z) : 0.0f};
 }
 
-// The neutral carries three times the zero-sequence current.  The neutral
-// column shows the angle of i0 with its sign reversed (not the angle of
-// -3 i0, which would differ from that of i0 by a half-turn); the cut-off is
-// applied to the neutral modulus, not to |i0|.
-PolarPair generator_neutral_pair(Complex i0) {
-  const float n = static_cast<float>(3.0L * static_cast<long double>(modulus(i0)));
-  return {n, n >= ANGLE_CUTOFF ? -angle_deg(i0) : 0.0f};
-}
-
 }  // namespace kestro

@@ -27,9 +27,4 @@ PolarPair cutoff_pair(Complex z);
 // The angle only when the modulus is not exactly 0 (a NaN modulus is not 0).
 PolarPair nonzero_pair(Complex z);
 
-// Neutral current of a generator from its zero-sequence current i0:
-// modulus 3 |i0|, and the angle of i0 with its sign reversed, printed only
-// when that modulus reaches ANGLE_CUTOFF.
-PolarPair generator_neutral_pair(Complex i0);
-
 }  // namespace kestro

@@ -175,6 +175,7 @@ class Batch : public RunObserver {
   }
 
   bool case_ready(const CaseData& data) override {
+    report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
     if (cl_.all_buses) {
       for (int n = 1; n <= data.bus_count; ++n) {
         const BusName& name = data.bus_name[n];
@@ -216,6 +217,15 @@ class Batch : public RunObserver {
       throw std::logic_error("the batch answers lost step with the fault dialogue");
     }
     ++stored_;
+    if (!results.results_finite) {
+      // The report says so in place of the results; the screen that would
+      // have said it too is not shown.
+      const BusName& name = data.bus_name[spec.fault_bus];
+      diagnose("falla " + std::to_string(stored_) + ": la falla tipo " +
+               std::to_string(spec.fault_type) + " en la barra " +
+               quoted(utf8_from_cp850(name.view().substr(0, name.trimmed_length()))) +
+               " no tiene solución finita (vea " + report_name_ + ")");
+    }
     if (cl_.summary) add_to_summary(summary_, data, spec, results);
     if (csv_) {
       write_csv_fault(*csv_, static_cast<int>(stored_), data, spec, results);
@@ -285,6 +295,7 @@ class Batch : public RunObserver {
   std::ostream& errors_;
   bool errors_utf8_;
   std::string faults_label_ = "--all-buses";
+  std::string report_name_;
   std::vector<FaultLine> faults_;
   std::vector<int> expected_bus_;
   std::size_t answers_ = 0;

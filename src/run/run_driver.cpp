@@ -34,6 +34,9 @@ const Layout kInterrupted("(T18,'Corrida interrumpida por error en los datos')")
 const Layout kAnotherRun(
     "(/,T20,'Calculo finalizado para este caso',/,/,T20,"
     "'Desea efectuar otra corrida (s/n)? ',$)");
+// After a fault without a finite solution nothing was computed to be
+// finished, so only the question is asked.
+const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
 const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
 
 bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
@@ -105,7 +108,7 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
       analyse_fault(io, data, fault_spec, results);
       write_fault_report(io, data, fault_spec, results);
       if (observer != nullptr) observer->fault_stored(data, fault_spec, results);
-      io.write(UNIT_SCREEN, kAnotherRun);
+      io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
       Chars<1> answer{};
       io.read(UNIT_KEYBOARD, kA1, {in(answer)});
       if (answer.bytes[0] != 'S' && answer.bytes[0] != 's') break;
