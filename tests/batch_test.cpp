@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -297,24 +296,47 @@ TEST(BatchStudy, FaultWithoutAFiniteSolutionIsToldAndTheNextOneComputed) {
 // ---------------------------------------------------------------------------
 // Reading the report and the CSV
 
-// The numbers of a report line in the order printed; a field of asterisks
-// (a value too wide for it) is NaN.
-std::vector<double> numbers_of(const std::string& line) {
-  static const std::regex number(R"((-?\d*\.\d+)|(\*+))");
-  std::vector<double> values;
-  for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it) {
-    values.push_back((*it)[1].matched ? std::stod((*it)[1].str()) : std::nan(""));
+// The numbers of a report line in the order printed, with the decimals
+// each is printed with: "-12.345" is one, and so is a field of asterisks
+// (a value too wide for it), read as NaN.  Fields may touch ("0.123-45.67").
+struct Printed {
+  double value;
+  int decimals;
+};
+
+std::vector<Printed> printed_numbers(const std::string& line) {
+  std::vector<Printed> found;
+  const auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '*') {
+      while (i < line.size() && line[i] == '*') ++i;
+      found.push_back({std::nan(""), 0});
+      continue;
+    }
+    std::size_t j = i;
+    if (line[j] == '-') ++j;
+    while (digit(j)) ++j;
+    if (j < line.size() && line[j] == '.' && digit(j + 1)) {
+      std::size_t k = j + 1;
+      while (digit(k)) ++k;
+      found.push_back({std::stod(line.substr(i, k - i)), static_cast<int>(k - j - 1)});
+      i = k;
+    } else {
+      i = j > i ? j : i + 1;
+    }
   }
-  return values;
+  return found;
 }
 
-// Decimals printed in the i-th number of a line.
+std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  for (const Printed& p : printed_numbers(line)) v.push_back(p.value);
+  return v;
+}
+
 std::vector<int> decimals_of(const std::string& line) {
-  static const std::regex number(R"((-?\d*\.(\d+))|(\*+))");
   std::vector<int> d;
-  for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it) {
-    d.push_back((*it)[2].matched ? static_cast<int>((*it)[2].length()) : 0);
-  }
+  for (const Printed& p : printed_numbers(line)) d.push_back(p.decimals);
   return d;
 }
 
@@ -554,13 +576,13 @@ TEST(BatchAllBuses, HundredFaultsAndATableThatMatchesTheReport) {
 
   // Each fault of the report: its bus, its type, the largest printed phase
   // current and the printed Thevenin impedances.
-  struct Printed {
+  struct PrintedFault {
     std::string bus;
     int type = 0;
     double current = 0;
     double z1re = 0, z1im = 0, z0re = 0, z0im = 0;
   };
-  std::vector<Printed> faults;
+  std::vector<PrintedFault> faults;
   const std::map<std::string, int> type_of = {
       {"TRIFASICA", 1}, {"BIFASICA", 2}, {"BIFASICA A TIERRA", 3}, {"MONOFASICA", 4}};
   for (const std::string& l : lines_of(report)) {
@@ -595,7 +617,7 @@ TEST(BatchAllBuses, HundredFaultsAndATableThatMatchesTheReport) {
     EXPECT_EQ(w[1], bus_names[static_cast<std::size_t>(bus - 1)]);
     for (int type = 1; type <= 4; ++type) {
       // Faults come four to a bus, in the order of the types.
-      const Printed& p = faults[static_cast<std::size_t>(4 * (bus - 1) + type - 1)];
+      const PrintedFault& p = faults[static_cast<std::size_t>(4 * (bus - 1) + type - 1)];
       EXPECT_EQ(p.bus, w[1]);
       EXPECT_EQ(p.type, type);
       // Both print the same float with three decimals.
