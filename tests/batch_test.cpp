@@ -133,6 +133,8 @@ std::vector<CliRow> cli_rows() {
       {"mva_not_a_number", {"-a", "--mva=cien", "RED25"}, 2, "", "mayor que 0"},
       {"csv_over_the_case_file", {"-a", "--csv", "RED25.CCC", "RED25"}, 2, "",
        "es el archivo 'RED25.CCC'", "", "RED25.SAL"},
+      {"csv_over_the_report_to_be", {"-a", "--csv", "./RED25.SAL", "RED25"}, 2, "",
+       "es el archivo 'RED25.SAL'", "", "RED25.SAL"},
       {"missing_case_file", {"-a", "NOHAY"}, 3, "", "no existe el archivo de datos 'NOHAY.CCC'",
        "", "NOHAY.SAL"},
       {"case_name_too_long", {"-a", kName31}, 3, "", "tiene m\xA0s de 30 caracteres"},

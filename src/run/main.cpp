@@ -24,7 +24,10 @@ int main(int argc, char** argv) {
       kestro::write_text(std::cout, help ? kestro::usage_text() : kestro::version_text(),
                          kestro::screen_wants_utf8());
       std::cout.flush();
-      return std::cout ? kestro::EXIT_COMPUTED : kestro::EXIT_INPUT_ERROR;
+      if (std::cout) return kestro::EXIT_COMPUTED;
+      kestro::write_text(std::cerr, "kestro: error al escribir en la salida estándar\n",
+                         kestro::errors_want_utf8());
+      return kestro::EXIT_INPUT_ERROR;
     }
     case kestro::CommandLine::Action::kUsageError:
       kestro::write_text(std::cerr, "kestro: " + cl.error + "\n", kestro::errors_want_utf8());
