@@ -1,7 +1,7 @@
 #include "report/csv_export.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 
 #include "report/polar.h"
@@ -11,11 +11,17 @@ namespace kestro {
 
 namespace {
 
-// Nine significant digits read back to the same float.
-std::string number(float value) {
+// Nine significant digits read back to the same float (what "%.9g" writes).
+void append_number(std::string& line, float value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(value));
-  return buf;
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+  line.append(buf, r.ptr);
+}
+
+std::string number(float value) {
+  std::string s;
+  append_number(s, value);
+  return s;
 }
 
 // Angle in degrees of a stored value, for the export: computed in double
@@ -26,50 +32,48 @@ float angle_of(Complex z) {
   return static_cast<float>(static_cast<long double>(radians) * 180.0L / kPi);
 }
 
-// The bus or the element end a value belongs to.
-struct Where {
-  int number;
-  std::string_view from;
-  std::string_view to;   // empty for a bus or a generator
-  std::string_view end;  // "de", "a" or empty
-};
+// The columns a value's row begins with, up to the component: the fault's
+// own (`fault`: number, bus, type, impedance), the quantity, and the bus or
+// element end it belongs to.  `to` and `end` are empty for a bus or a
+// generator.
+std::string head(const std::string& fault, std::string_view quantity, int number,
+                 const BusName& from, const BusName* to, std::string_view end) {
+  std::string h = fault;
+  h += quantity;
+  h += ',';
+  h += std::to_string(number);
+  h += ',';
+  h += csv_name(from.view());
+  h += ',';
+  if (to != nullptr) h += csv_name(to->view());
+  h += ',';
+  h += end;
+  h += ',';
+  return h;
+}
 
-// `fault` is what every row of one fault begins with: its number, bus,
-// type and impedance.
-void row(std::ostream& out, const std::string& fault, std::string_view quantity, const Where& w,
+void row(std::ostream& out, std::string& line, const std::string& head,
          std::string_view component, Complex z) {
-  std::string line = fault;
-  line += quantity;
-  line += ',';
-  line += std::to_string(w.number);
-  line += ',';
-  line += csv_name(w.from);
-  line += ',';
-  line += csv_name(w.to);
-  line += ',';
-  line += w.end;
-  line += ',';
+  line = head;
   line += component;
   line += ',';
-  line += number(z.re);
+  append_number(line, z.re);
   line += ',';
-  line += number(z.im);
+  append_number(line, z.im);
   line += ',';
-  line += number(modulus(z));
+  append_number(line, modulus(z));
   line += ',';
-  line += number(angle_of(z));
+  append_number(line, angle_of(z));
   line += '\n';
   out << line;
 }
 
 // The sequence and phase values of one bus or element end.
-void six_rows(std::ostream& out, const std::string& f, std::string_view quantity,
-              const Where& w, const Complex (&values)[6]) {
+void six_rows(std::ostream& out, std::string& line, const std::string& head,
+              const Complex (&values)[6]) {
   static constexpr std::string_view kComponents[6] = {"0", "1", "2", "a", "b", "c"};
-  for (int i = 0; i < 6; ++i) row(out, f, quantity, w, kComponents[i], values[i]);
+  for (int i = 0; i < 6; ++i) row(out, line, head, kComponents[i], values[i]);
 }
-
-std::string_view name_of(const BusName& name) { return name.view(); }
 
 }  // namespace
 
@@ -96,22 +100,24 @@ void write_csv_header(std::ostream& out) {
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& spec, const FaultResults& r) {
   const int k = spec.fault_bus;
-  const std::string f = std::to_string(fault_number) + "," + csv_name(name_of(data.bus_name[k])) + "," +
-             std::to_string(spec.fault_type) + "," + number(spec.fault_r) + "," +
-             number(spec.fault_x) + ",";
+  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
+                        "," + std::to_string(spec.fault_type) + "," + number(spec.fault_r) + "," +
+                        number(spec.fault_x) + ",";
+  std::string line;
 
-  const Where faulted{k, name_of(data.bus_name[k]), {}, {}};
-  row(out, f, "impedancia_thevenin", faulted, "0", data.seq_matrix_0.at(k, k));
-  row(out, f, "impedancia_thevenin", faulted, "1", data.seq_matrix_1.at(k, k));
-  row(out, f, "impedancia_thevenin", faulted, "2", data.seq_matrix_2.at(k, k));
+  const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
+  row(out, line, thevenin, "0", data.seq_matrix_0.at(k, k));
+  row(out, line, thevenin, "1", data.seq_matrix_1.at(k, k));
+  row(out, line, thevenin, "2", data.seq_matrix_2.at(k, k));
   // A fault without a finite solution has no results, in the report as here.
   if (!r.results_finite) return;
-  six_rows(out, f, "corriente_falla", faulted,
+  const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});
+  six_rows(out, line, fault,
            {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
-  row(out, f, "corriente_falla", faulted, "n", r.fault_ground_current);
+  row(out, line, fault, "n", r.fault_ground_current);
 
   for (int n = 1; n <= data.bus_count && n <= MAX_BUSES; ++n) {
-    six_rows(out, f, "tension_barra", Where{n, name_of(data.bus_name[n]), {}, {}},
+    six_rows(out, line, head(f, "tension_barra", n, data.bus_name[n], nullptr, {}),
              {r.bus_v0[n], r.bus_v1[n], r.bus_v2[n], r.bus_va[n], r.bus_vb[n], r.bus_vc[n]});
   }
 
@@ -119,25 +125,30 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
   const int branches = lines + data.transformer_count;
   const int elements = data.element_count() < MAX_ELEMENTS ? data.element_count() : MAX_ELEMENTS;
   for (int e = 1; e <= branches && e <= elements; ++e) {
-    const bool line = e <= lines;
-    const std::string_view quantity = line ? "corriente_linea" : "corriente_trafo";
-    const int number_in_section = line ? e : e - lines;
-    const Where from{number_in_section, name_of(data.from_name[e]), name_of(data.to_name[e]), "de"};
-    const Where to{number_in_section, name_of(data.from_name[e]), name_of(data.to_name[e]), "a"};
-    six_rows(out, f, quantity, from,
+    const bool is_line = e <= lines;
+    const std::string_view quantity = is_line ? "corriente_linea" : "corriente_trafo";
+    const int number_in_section = is_line ? e : e - lines;
+    const BusName& a = data.from_name[e];
+    const BusName& b = data.to_name[e];
+    const std::string from = head(f, quantity, number_in_section, a, &b, "de");
+    const std::string to = head(f, quantity, number_in_section, a, &b, "a");
+    six_rows(out, line, from,
              {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
-    six_rows(out, f, quantity, to,
+    six_rows(out, line, to,
              {r.i0_to[e], r.i1_to[e], r.i2_to[e], r.ia_to[e], r.ib_to[e], r.ic_to[e]});
-    if (!line) {
-      row(out, f, "corriente_neutro_trafo", from, "n", r.neutral_current_from[e]);
-      row(out, f, "corriente_neutro_trafo", to, "n", r.neutral_current_to[e]);
+    if (!is_line) {
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "de"), "n",
+          r.neutral_current_from[e]);
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "a"), "n",
+          r.neutral_current_to[e]);
     }
   }
   for (int e = branches + 1; e <= elements; ++e) {
-    const Where machine{e - branches, name_of(data.from_name[e]), {}, {}};
-    six_rows(out, f, "corriente_generador", machine,
+    const BusName& bus = data.from_name[e];
+    six_rows(out, line, head(f, "corriente_generador", e - branches, bus, nullptr, {}),
              {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
-    row(out, f, "corriente_neutro_generador", machine, "n", r.neutral_current_from[e]);
+    row(out, line, head(f, "corriente_neutro_generador", e - branches, bus, nullptr, {}), "n",
+        r.neutral_current_from[e]);
   }
 }
 

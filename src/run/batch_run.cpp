@@ -93,10 +93,12 @@ class Batch : public RunObserver {
       s << in.rdbuf();
       text = s.str();
     } else {
-      std::ifstream f(in_directory(directory, cl_.faults_file), std::ios::binary);
+      const fs::path path = in_directory(directory, cl_.faults_file);
+      std::error_code ec;
+      std::ifstream f(path, std::ios::binary);
       std::ostringstream s;
       if (f) s << f.rdbuf();
-      if (!f || f.bad()) {
+      if (!f || f.bad() || fs::is_directory(path, ec)) {
         diagnose("no se puede leer el archivo de fallas " + quoted(cl_.faults_file));
         return false;
       }
