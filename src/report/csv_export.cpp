@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <ostream>
 
 #include "report/polar.h"
@@ -24,12 +25,13 @@ std::string number(float value) {
   return s;
 }
 
-// Angle in degrees of a stored value, for the export: computed in double
-// from the stored parts with pi itself, so that a half-turn is 180.
+// Angle in degrees of a stored value, for the export: atan2 in double of
+// the stored parts, turned into degrees with pi itself (not the report's
+// 3.1416), so that a half-turn is 180 and the value reads as it is.
 float angle_of(Complex z) {
-  constexpr long double kPi = 3.141592653589793238462643383279502884L;
   const double radians = std::atan2(static_cast<double>(z.im), static_cast<double>(z.re));
-  return static_cast<float>(static_cast<long double>(radians) * 180.0L / kPi);
+  return static_cast<float>(static_cast<long double>(radians) * 180.0L /
+                            std::numbers::pi_v<long double>);
 }
 
 // The columns a value's row begins with, up to the component: the fault's
