@@ -122,6 +122,10 @@ TEST(CommandLineParse, WhatEndsTheOptionsAndWhatIsInteractive) {
   EXPECT_EQ(parsed({"-a", "dir/red25.ccc"}).case_name, "dir/red25.ccc");
   EXPECT_EQ(parsed({"-a", "dir/RED25.CCC"}).case_name, "dir/RED25");
   EXPECT_EQ(parsed({"-a", ".CCC"}).case_name, ".CCC");
+  // A message quoting what was typed stays one line.
+  const CommandLine two_lines = parsed({"-a", "RED25", "A\nB"});
+  EXPECT_EQ(two_lines.action, CommandLine::Action::kUsageError);
+  EXPECT_EQ(two_lines.error.rfind("sobra 'A?B'", 0), 0u) << two_lines.error;
   const CommandLine zf = parsed({"-a", "-z", "0.01,-0.5", "X"});
   EXPECT_EQ(zf.zf_r, "0.01");
   EXPECT_EQ(zf.zf_x, "-0.5");

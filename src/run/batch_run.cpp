@@ -79,7 +79,7 @@ class Batch : public RunObserver {
       : cl_(cl), errors_(errors), errors_utf8_(errors_utf8) {}
 
   void diagnose(const std::string& text) {
-    write_text(errors_, "kestro: " + text + "\n", errors_utf8_);
+    write_text(errors_, "kestro: " + single_line(text) + "\n", errors_utf8_);
     errors_.flush();
   }
 
@@ -232,7 +232,8 @@ class Batch : public RunObserver {
     if (csv_) {
       write_csv_fault(*csv_, static_cast<int>(stored_), data, spec, results);
       if (!*csv_) {
-        const std::string text = "error al escribir el archivo " + quoted(cl_.csv_file);
+        const std::string text =
+            single_line("error al escribir el archivo " + quoted(cl_.csv_file));
         std::string shown = text;
         if (!errors_utf8_) cp850_from_utf8(text, shown);
         throw IoError(shown);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "run/faults_file.h"
+#include "run/utf8_text.h"
 
 #ifndef KESTRO_VERSION
 #define KESTRO_VERSION "1.0"
@@ -106,7 +107,7 @@ class Parser {
 
   bool fail(std::string message) {
     cl_.action = CommandLine::Action::kUsageError;
-    cl_.error = std::move(message) + std::string(kSeeHelp);
+    cl_.error = single_line(message) + std::string(kSeeHelp);
     return false;
   }
 
