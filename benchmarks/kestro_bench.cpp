@@ -1,6 +1,8 @@
 // Benchmarks of the parts of a run where the time goes: the layout engine,
-// the dense linear algebra of the network stage, one fault, and a whole run
-// of 100 faults on the full-capacity example case.
+// the dense linear algebra of the network stage, the matrix listing, one
+// fault, and a whole run of 100 faults on the 25-bus example case.  The
+// benchmarks with an argument n take networks of n = 25, 50 and 99 buses,
+// to show how those parts grow with the size of the network.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "case_data.h"
 #include "fault/fault_analysis.h"
 #include "network/invert_matrix.h"
+#include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
 #include "run/record_io.h"
@@ -40,13 +43,13 @@ struct NullReport {
 };
 
 
-// A scratch directory holding a copy of one example case.
+// A scratch directory holding a copy of one case file.
 struct CaseDir {
   fs::path path;
-  explicit CaseDir(const char* case_file) {
+  explicit CaseDir(const fs::path& case_file) {
     path = fs::temp_directory_path() / ("kestro-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(path);
-    fs::copy_file(kExamples / case_file, path / case_file, fs::copy_options::overwrite_existing);
+    fs::copy_file(case_file, path / case_file.filename(), fs::copy_options::overwrite_existing);
   }
   ~CaseDir() {
     std::error_code ec;
@@ -72,12 +75,19 @@ std::string hundred_faults() {
   return a + "n\n";
 }
 
-// The full-capacity case after the case and network stages.
+// The meshed networks of 25, 50 and 99 buses, as case files.
+fs::path network_of(std::int64_t buses) {
+  if (buses == 25) return kExamples / "RED25.CCC";
+  if (buses == 50) return fs::path(KESTRO_SOURCE_DIR) / "tests" / "data" / "RED50.CCC";
+  return kExamples / "RED99.CCC";
+}
+
+// A case after the case and network stages.
 struct LoadedCase {
   std::unique_ptr<CaseData> data = std::make_unique<CaseData>();
-  LoadedCase() {
-    CaseDir dir("RED25.CCC");
-    std::istringstream keyboard("RED25\ns\ns\ns\ns\n");
+  explicit LoadedCase(const fs::path& case_file) {
+    CaseDir dir(case_file);
+    std::istringstream keyboard(case_file.stem().string() + "\ns\ns\ns\ns\n");
     std::ostringstream screen;
     RecordIo io(keyboard, screen, false, dir.path.string());
     prepare_case(io, *data);
@@ -85,9 +95,9 @@ struct LoadedCase {
   }
 };
 
-const LoadedCase& loaded_case() {
-  static const LoadedCase c;
-  return c;
+const LoadedCase& loaded_case(std::int64_t buses = 25) {
+  static const LoadedCase c25(network_of(25)), c50(network_of(50)), c99(network_of(99));
+  return buses == 25 ? c25 : buses == 50 ? c50 : c99;
 }
 
 void BM_MatrixRow228(benchmark::State& state) {
@@ -138,21 +148,42 @@ void BM_LayoutCompile(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutCompile);
 
-void BM_InvertMatrix25(benchmark::State& state) {
+// A diagonally dominant complex matrix of order n, inverted in place.
+void BM_InvertMatrix(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
   SequenceMatrix base{};
   std::mt19937 gen(42);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-  for (int i = 1; i <= 25; ++i) {
-    for (int j = 1; j <= 25; ++j) base.at(i, j) = Complex{u(gen), u(gen)};
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) base.at(i, j) = Complex{u(gen), u(gen)};
     base.at(i, i) = Complex{30.0f + u(gen), -40.0f + u(gen)};
   }
+  auto m = std::make_unique<SequenceMatrix>();
   for (auto _ : state) {
-    SequenceMatrix m = base;
-    benchmark::DoNotOptimize(invert_matrix(m.entries, MAX_BUSES, 25));
+    *m = base;
+    benchmark::DoNotOptimize(invert_matrix(m->entries, MAX_BUSES, n));
     benchmark::ClobberMemory();
   }
+  state.SetComplexityN(n);
 }
-BENCHMARK(BM_InvertMatrix25);
+BENCHMARK(BM_InvertMatrix)->Arg(25)->Arg(50)->Arg(99)->Complexity(benchmark::oNCubed);
+
+// The six matrix sections of the report of an n-bus network.
+void BM_MatrixListing(benchmark::State& state) {
+  const CaseData& data = *loaded_case(state.range(0)).data;
+  NullReport r;
+  const MatrixLayouts layouts = build_matrix_layouts(r.io, data.bus_count);
+  const Layout header("(/,/,8X,61('-'),/,8X,'M A T R I Z',/,8X,61('-'),/)");
+  const SequenceMatrix* const matrices[] = {&data.seq_matrix_0, &data.seq_matrix_1,
+                                            &data.seq_matrix_2};
+  for (auto _ : state) {
+    for (int half = 0; half < 2; ++half) {
+      for (const SequenceMatrix* m : matrices) write_matrix_section(r.io, header, *m, data, layouts);
+    }
+  }
+  state.SetComplexityN(data.bus_count);
+}
+BENCHMARK(BM_MatrixListing)->Arg(25)->Arg(50)->Arg(99)->Complexity(benchmark::oNSquared);
 
 void BM_AssembleRed25(benchmark::State& state) {
   const CaseData& loaded = *loaded_case().data;
@@ -168,11 +199,13 @@ void BM_AssembleRed25(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleRed25);
 
-void BM_OneFaultRed25(benchmark::State& state) {
-  const CaseData& data = *loaded_case().data;
+// One single line-to-ground fault of an n-bus network: its computation,
+// and its report alone.
+void BM_OneFault(benchmark::State& state) {
+  const CaseData& data = *loaded_case(state.range(0)).data;
   NullReport r;
   FaultSpec fault_spec{};
-  fault_spec.fault_bus = 6;  // NODO3
+  fault_spec.fault_bus = 6;
   fault_spec.fault_type = 4;
   fault_spec.fault_x = 0.01f;
   auto results = std::make_unique<FaultResults>();
@@ -183,11 +216,25 @@ void BM_OneFaultRed25(benchmark::State& state) {
     write_fault_report(r.io, data, fault_spec, *results);
   }
 }
-BENCHMARK(BM_OneFaultRed25);
+BENCHMARK(BM_OneFault)->Arg(25)->Arg(50)->Arg(99);
+
+void BM_FaultReport(benchmark::State& state) {
+  const CaseData& data = *loaded_case(state.range(0)).data;
+  NullReport r;
+  FaultSpec fault_spec{};
+  fault_spec.fault_bus = 6;
+  fault_spec.fault_type = 4;
+  fault_spec.fault_x = 0.01f;
+  auto results = std::make_unique<FaultResults>();
+  compute_fault_currents(data, fault_spec, *results);
+  compute_post_fault(data, fault_spec, *results);
+  for (auto _ : state) write_fault_report(r.io, data, fault_spec, *results);
+}
+BENCHMARK(BM_FaultReport)->Arg(25)->Arg(50)->Arg(99);
 
 void BM_WholeRun100Faults(benchmark::State& state) {
   const std::string answers = hundred_faults();
-  CaseDir dir("RED25.CCC");
+  CaseDir dir(kExamples / "RED25.CCC");
   for (auto _ : state) {
     std::istringstream keyboard(answers);
     std::ostringstream screen, errors;

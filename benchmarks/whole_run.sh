@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process figures for a scripted run of 100 faults (every bus of the
-# full-capacity example, all four fault types) through build/kestro:
+# 25-bus example RED25, all four fault types) through build/kestro:
 # wall time and peak memory (median of RUNS runs), beside the time of copying
 # the same report's bytes (cat) and of the process start alone (the name of a
 # missing case).

@@ -16,9 +16,9 @@
 namespace kestro {
 
 // Capacity of the element table: lines, transformers and generators together.
-inline constexpr int MAX_ELEMENTS = 50;
+inline constexpr int MAX_ELEMENTS = 999;
 // Capacity of the bus table, and order of the storage of each sequence matrix.
-inline constexpr int MAX_BUSES = 25;
+inline constexpr int MAX_BUSES = 99;
 
 using BusName = Chars<6>;
 using ConnectionCode = Chars<2>;

@@ -349,12 +349,12 @@ void add_headers(std::vector<Row>& rows) {
        "EL NUMERO DE LINEAS (-1) NO PUEDE SER NEGATIVO"},
       {"negative_generator_count", header(3, 1, 1, -999),
        "EL NUMERO DE GENERADORES (-999) NO PUEDE SER NEGATIVO"},
-      {"buses_over_capacity", header(26, 1, 1, 1),
-       "EL NUMERO DE BARRAS (26) SUPERA EL MAXIMO DE 25"},
-      {"elements_over_capacity", header(3, 49, 1, 1),
-       "LINEAS + TRANSFORMADORES + GENERADORES (51) SUPERA EL MAXIMO DE 50 ELEMENTOS"},
+      {"buses_over_capacity", header(100, 1, 1, 1),
+       "EL NUMERO DE BARRAS (100) SUPERA EL MAXIMO DE 99"},
+      {"elements_over_capacity", header(3, 998, 1, 1),
+       "LINEAS + TRANSFORMADORES + GENERADORES (1000) SUPERA EL MAXIMO DE 999 ELEMENTOS"},
       {"huge_counts", header(3, 999999, 999999, 999999),
-       "LINEAS + TRANSFORMADORES + GENERADORES (2999997) SUPERA EL MAXIMO DE 50 ELEMENTOS"},
+       "LINEAS + TRANSFORMADORES + GENERADORES (2999997) SUPERA EL MAXIMO DE 999 ELEMENTOS"},
   };
   for (const Header& h : headers) {
     Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 3, h.detail, Cut::kWhole};
@@ -503,34 +503,50 @@ void add_networks(std::vector<Row>& rows) {
     rows.push_back(r);
   }
 
-  // Both tables full: 25 buses in a chain of 24 lines closed by a
-  // transformer, a generator at every bus, 50 elements in all.
-  static_assert(2 * MAX_BUSES == MAX_ELEMENTS);
-  std::vector<std::string> chain, machines;
+  // Both tables full, at the capacities of old (25 buses, 50 elements) and
+  // at today's (99 buses, 999 elements): a chain of lines closed into a ring
+  // by a transformer, a generator at every bus, and further lines across the
+  // ring up to the element count.
   const auto bus = [](int n) {
-    char b[8];
+    char b[16];
     std::snprintf(b, sizeof b, "BUS%02d ", n);
     return std::string(b);
   };
-  for (int n = 1; n < MAX_BUSES; ++n) {
-    chain.push_back(bus(n) + bus(n + 1) + "             0.0600 0.4500 0.0200 0.1500");
+  const auto full_network = [&bus](int buses, int elements) {
+    std::vector<std::string> lines, machines;
+    for (int n = 1; n < buses; ++n) {
+      lines.push_back(bus(n) + bus(n + 1) + "             0.0600 0.4500 0.0200 0.1500");
+    }
+    for (int n = 1; n <= buses; ++n) {
+      machines.push_back(bus(n) +
+                         "       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200");
+    }
+    const int chords = elements - static_cast<int>(lines.size()) - 1 - buses;
+    for (int c = 0; c < chords; ++c) {
+      const int from = 1 + c % buses;
+      const int to = 1 + (from - 1 + 2 + c / buses) % buses;
+      lines.push_back(bus(from) + bus(to) + "             0.1800 0.9000 0.0600 0.3000");
+    }
+    return network(
+        buses, lines,
+        {bus(buses) + bus(1) + " D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
+        machines);
+  };
+  const struct {
+    const char* name;
+    int buses, elements;
+  } full_tables[] = {{"tables_full_25_buses_50_elements", 25, 50},
+                     {"tables_full", MAX_BUSES, MAX_ELEMENTS}};
+  for (const auto& f : full_tables) {
+    Row at_capacity{f.name,
+                    full_network(f.buses, f.elements),
+                    kAccept + "BUS13\n0\n0\n4\nn\n",
+                    0,
+                    "Observe los resultados en el archivo CASO.SAL",
+                    Cut::kWhole};
+    at_capacity.reference_answers = at_capacity.answers;
+    rows.push_back(at_capacity);
   }
-  for (int n = 1; n <= MAX_BUSES; ++n) {
-    machines.push_back(bus(n) +
-                       "       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200");
-  }
-  const std::string full = network(
-      MAX_BUSES, chain,
-      {bus(MAX_BUSES) + bus(1) + " D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
-      machines);
-  Row at_capacity{"tables_full",
-                  full,
-                  kAccept + "BUS13\n0\n0\n4\nn\n",
-                  0,
-                  "Observe los resultados en el archivo CASO.SAL",
-                  Cut::kWhole};
-  at_capacity.reference_answers = at_capacity.answers;
-  rows.push_back(at_capacity);
 
   // Two grounded generators joined by a series-compensated line: the
   // zero-sequence loop through both machines and the line adds up to

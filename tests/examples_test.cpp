@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, Examples, ::testing::ValuesIn(examples()),
                          });
 
 TEST(ExampleFolder, HoldsTheDocumentedNetworks) {
-  for (const char* name : {"EJEMPLO", "RED25"}) {
+  for (const char* name : {"EJEMPLO", "RED25", "RED99"}) {
     EXPECT_TRUE(fs::exists(examples_dir() / (std::string(name) + ".CCC"))) << name;
     EXPECT_TRUE(fs::exists(examples_dir() / (std::string(name) + ".answers"))) << name;
   }

@@ -117,11 +117,17 @@ TEST(InvertMatrix, LeadingDimensionSeparatesTheColumns) {
   EXPECT_EQ(m[5].im, 5.0f);
 }
 
-TEST(InvertMatrix, DiagonallyDominantOrder25MatchesDoublePrecision) {
+// Diagonally dominant matrices of every order up to the largest network.
+class InvertMatrixOrder : public ::testing::TestWithParam<int> {};
+
+TEST_P(InvertMatrixOrder, DiagonallyDominantMatchesDoublePrecision) {
   using C = std::complex<double>;
-  const int n = MAX_BUSES;
+  const int n = GetParam();
   std::mt19937 random(20240601);
   std::uniform_real_distribution<float> part(-1.0f, 1.0f);
+  // Off-diagonal admittances shrink as the order grows, so that the
+  // impedances stay of the size of a network's whatever the order.
+  const float scale = 24.0f / static_cast<float>(n - 1);
   SequenceMatrix m{};
   std::vector<C> a(static_cast<std::size_t>(n * n));
   auto at = [&](int i, int j) -> C& { return a[static_cast<std::size_t>(i * n + j)]; };
@@ -129,7 +135,7 @@ TEST(InvertMatrix, DiagonallyDominantOrder25MatchesDoublePrecision) {
     double row_sum = 0;
     for (int j = 0; j < n; ++j) {
       if (i == j) continue;
-      const Complex z = cx(0.02f * part(random), 0.1f * part(random));
+      const Complex z = cx(0.02f * scale * part(random), 0.1f * scale * part(random));
       m.at(i + 1, j + 1) = z;
       at(i, j) = C(z.re, z.im);
       row_sum += std::abs(at(i, j));
@@ -179,6 +185,8 @@ TEST(InvertMatrix, DiagonallyDominantOrder25MatchesDoublePrecision) {
   EXPECT_GT(largest, 0.3);  // impedances of the order of those of a network
   RecordProperty("worst_error", std::to_string(worst));
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, InvertMatrixOrder, ::testing::Values(25, 50, MAX_BUSES));
 
 }  // namespace
 }  // namespace kestro::testing

@@ -46,6 +46,7 @@ TEST(MatrixLayouts, BuiltFromTheNumberOfBuses) {
       {1, "(4X, 1(3X,A6))", "(1X, 1(7X,I2)/)", "(I3, 1(1X,F8.4))", "(3X, 1(1X,F8.4)/)"},
       {3, "(4X, 3(3X,A6))", "(1X, 3(7X,I2)/)", "(I3, 3(1X,F8.4))", "(3X, 3(1X,F8.4)/)"},
       {25, "(4X,25(3X,A6))", "(1X,25(7X,I2)/)", "(I3,25(1X,F8.4))", "(3X,25(1X,F8.4)/)"},
+      {99, "(4X,99(3X,A6))", "(1X,99(7X,I2)/)", "(I3,99(1X,F8.4))", "(3X,99(1X,F8.4)/)"},
   };
   std::istringstream keyboard;
   std::ostringstream screen;
@@ -76,10 +77,16 @@ TEST(WriteMatrixSection, OneBus) {
   EXPECT_EQ(lines, want);
 }
 
-TEST(WriteMatrixSection, TwentyFiveBusesPrintEveryRowWhole) {
+// A chain of n buses joined by lines of j0.1, fed at bus 1: every row of
+// the listing is one pair of lines of 3 + 9n characters, never split into
+// blocks of columns, up to the largest network.
+class WriteMatrixSectionWhole : public ::testing::TestWithParam<int> {};
+
+TEST_P(WriteMatrixSectionWhole, PrintsEveryRowWhole) {
+  const int n = GetParam();
   NetworkCase c;
-  c.buses(MAX_BUSES);
-  for (int i = 2; i <= MAX_BUSES; ++i) {
+  c.buses(n);
+  for (int i = 2; i <= n; ++i) {
     std::string from = "BUS", to = "BUS";
     from += std::to_string(i - 1);
     to += std::to_string(i);
@@ -91,25 +98,30 @@ TEST(WriteMatrixSection, TwentyFiveBusesPrintEveryRowWhole) {
   assemble_sequence_matrices(*data);
   const Layout header("(/)");
   const auto lines = report_of([&](RecordIo& io) {
-    write_matrix_section(io, header, data->seq_matrix_1, *data, build_matrix_layouts(io, MAX_BUSES));
+    write_matrix_section(io, header, data->seq_matrix_1, *data, build_matrix_layouts(io, n));
   });
-  // Header (two empty lines), names, numbers, empty line, 25 rows of three lines.
-  ASSERT_EQ(lines.size(), 2u + 3u + 3u * MAX_BUSES);
-  EXPECT_EQ(lines[2].size(), 4u + 9u * MAX_BUSES);
+  const auto un = static_cast<std::size_t>(n);
+  // Header (two empty lines), names, numbers, empty line, n rows of three lines.
+  ASSERT_EQ(lines.size(), 2u + 3u + 3u * un);
+  EXPECT_EQ(lines[2].size(), 4u + 9u * un);
   EXPECT_EQ(lines[2].substr(0, 20), "       BUS1     BUS2");
-  EXPECT_EQ(lines[3].size(), 1u + 9u * MAX_BUSES);
-  EXPECT_EQ(lines[3].substr(9u * MAX_BUSES - 1), "25");
-  for (int i = 0; i < MAX_BUSES; ++i) {
-    const std::size_t row = 5u + 3u * static_cast<std::size_t>(i);
-    EXPECT_EQ(lines[row].size(), 228u) << "real line of row " << i + 1;
-    EXPECT_EQ(lines[row + 1].size(), 228u) << "imaginary line of row " << i + 1;
+  EXPECT_EQ(lines[2].substr(9u * un - 2), "BUS" + std::to_string(n) + std::string(n < 10 ? 2 : 1, ' '));
+  EXPECT_EQ(lines[3].size(), 1u + 9u * un);
+  EXPECT_EQ(lines[3].substr(9u * un - 1), std::to_string(n));
+  for (std::size_t i = 0; i < un; ++i) {
+    const std::size_t row = 5u + 3u * i;
+    EXPECT_EQ(lines[row].size(), 3u + 9u * un) << "real line of row " << i + 1;
+    EXPECT_EQ(lines[row + 1].size(), 3u + 9u * un) << "imaginary line of row " << i + 1;
     EXPECT_EQ(lines[row + 2], "");
   }
   EXPECT_EQ(lines[5].substr(0, 3), "  1");
-  EXPECT_EQ(lines[5 + 3 * 24].substr(0, 3), " 25");
-  // Row 25: a line end only, so its diagonal is -j10 and its neighbour +j10.
-  EXPECT_EQ(lines[6 + 3 * 24].substr(3 + 9 * 23), "  10.0000 -10.0000");
+  EXPECT_EQ(lines[5 + 3 * (un - 1)].substr(0, 3), (n < 10 ? "  " : " ") + std::to_string(n));
+  // The last row: a line end only, so its diagonal is -j10 and its
+  // neighbour +j10.
+  EXPECT_EQ(lines[6 + 3 * (un - 1)].substr(3 + 9 * (un - 2)), "  10.0000 -10.0000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Buses, WriteMatrixSectionWhole, ::testing::Values(25, 50, MAX_BUSES));
 
 // Positive and negative sequence: generator j0.2 at bus 1, line j0.1 to
 // bus 2; zero sequence through the generator's grounded neutral.

@@ -72,12 +72,12 @@ TEST(NumberBuses, NumbersNamesInOrderOfFirstAppearance) {
 }
 
 TEST(NumberBuses, MoreNamesThanSlotsNeverWriteOutsideTheTable) {
-  // 26 distinct names on 25 lines plus a generator: one more than the
-  // table holds.  Such a case is rejected before numbering; numbering on
-  // its own must still stay inside bus_name.
+  // MAX_BUSES + 1 distinct first-end names (a generator and MAX_BUSES
+  // lines): one more than the table holds.  Such a case is rejected before
+  // numbering; numbering on its own must still stay inside bus_name.
   NetworkCase c;
   c.buses(MAX_BUSES);
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < MAX_BUSES; ++i) {
     std::string from = "N", to = "M";
     from += std::to_string(i);
     to += std::to_string(i);
@@ -87,8 +87,11 @@ TEST(NumberBuses, MoreNamesThanSlotsNeverWriteOutsideTheTable) {
   auto data = c.build();
   number_buses(*data);
   EXPECT_EQ(data->bus_name[1], std::string_view("G"));
-  EXPECT_EQ(data->bus_name[MAX_BUSES], std::string_view("N23"));
-  EXPECT_EQ(data->from_bus[25], 26);  // N24: numbered beyond the table, not stored
+  std::string last_stored = "N";
+  last_stored += std::to_string(MAX_BUSES - 2);
+  EXPECT_EQ(data->bus_name[MAX_BUSES], std::string_view(last_stored));
+  // The last line's first end: numbered beyond the table, not stored.
+  EXPECT_EQ(data->from_bus[MAX_BUSES], MAX_BUSES + 1);
 }
 
 TEST(WriteBusTable, ListsEveryBusInTheReportOnly) {

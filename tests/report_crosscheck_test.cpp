@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
+#include <iostream>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -31,6 +33,9 @@ using Matrix = std::vector<std::vector<C>>;
 // third phase on the delta side of a ground fault).
 constexpr double kPi = static_cast<double>(3.1416f);
 constexpr double kDegree = kPi / 180.0;
+// The error that single precision leaves in a post-fault voltage, per unit
+// of fault current (see check_tables).
+constexpr double kVoltageNoise = 8.0 * 0x1p-24;
 
 // ---------------------------------------------------------------------------
 // The case, read from the fixed columns of the case file.
@@ -129,6 +134,7 @@ Network read_network(const fs::path& file) {
 
 struct Impedances {
   Matrix z0, z1, z2;
+  Matrix y0, y1, y2;  // the admittance matrices they come from
 };
 
 Matrix inverse(Matrix a) {
@@ -166,7 +172,9 @@ Matrix inverse(Matrix a) {
 // there would raise all its buses alike.  Their rows make the admittance
 // matrix singular; the rest is inverted without them, and within a group
 // the open circuit stands as -j1e10 per unit, the figure the program prints
-// for a bus with no zero-sequence connection at all.
+// for a bus with no zero-sequence connection at all.  Such a bus is a group
+// of its own: the exact inverse of its tiny admittance to ground (5e9 -
+// j5e9) is no figure of the network either.
 Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
   const std::size_t n = net.buses.size();
   std::vector<std::vector<std::size_t>> neighbours(n);
@@ -206,7 +214,7 @@ Matrix zero_sequence_impedances(const Network& net, const Matrix& y0) {
         if (group[c] == -2) group[c] = groups, stack.push_back(c);
       }
     }
-    if (members.size() < 2 || has_ground) {
+    if (has_ground) {
       for (std::size_t b : members) group[b] = -1;
     } else {
       ++groups;
@@ -272,7 +280,7 @@ Impedances impedances(const Network& net) {
     for (std::size_t j = 0; j < n; ++j) empty = empty && y0[i][j] == C{};
     if (empty) y0[i][i] = C{1e-10, 1e-10};
   }
-  return {zero_sequence_impedances(net, y0), inverse(y1), inverse(y2)};
+  return {zero_sequence_impedances(net, y0), inverse(y1), inverse(y2), y0, y1, y2};
 }
 
 // ---------------------------------------------------------------------------
@@ -442,10 +450,40 @@ struct Printed {
   int decimals;
 };
 
+// The largest difference met between a printed value and the model, in
+// units of the printed field's last digit, for each kind of value.
+struct Deviation {
+  double units = -1.0;
+  std::string where;
+};
+std::map<std::string, Deviation> deviations_found;
+
+// The kind of value that a check's description names.
+std::string kind_of(const std::string& where) {
+  const std::pair<const char*, const char*> kinds[] = {
+      {"admittance ", "admittance matrices"}, {"impedance ", "impedance matrices"},
+      {"sequence voltage", "bus voltages"},   {"phase voltage", "bus voltages"},
+      {"line ", "line and transformer currents"},
+      {"transformer ", "line and transformer currents"},
+      {"generator ", "generator currents"},
+  };
+  for (const auto& [start, kind] : kinds) {
+    if (where.rfind(start, 0) == 0) return kind;
+  }
+  return "fault summary";
+}
+
+void note_deviation(const std::string& what, double units, const std::string& where) {
+  Deviation& d = deviations_found[what];
+  if (units > d.units) d = {units, where};
+}
+
 // The printed field agrees with the model value to within half a unit of
 // its last digit, plus a small allowance for the single-precision storage
 // and the program's 0.866 and 3.1416 constants.
-void expect_value(const Printed& p, double want, const std::string& where) {
+// `slack` widens the allowance by the error that the single-precision
+// arithmetic is expected to leave in the value (see check_tables).
+void expect_value(const Printed& p, double want, const std::string& where, double slack = 0.0) {
   const std::string t = p.text.substr(p.text.find_first_not_of(' ') == std::string::npos
                                           ? 0
                                           : p.text.find_first_not_of(' '));
@@ -461,11 +499,14 @@ void expect_value(const Printed& p, double want, const std::string& where) {
   std::size_t used = 0;
   const double got = std::stod(t, &used);
   ASSERT_EQ(used, t.size()) << where << ": field [" << p.text << "]";
-  const double tol = 0.5 * std::pow(10.0, -p.decimals) + 3e-5 * std::fabs(want) + 1e-6;
+  const double tol = 0.5 * std::pow(10.0, -p.decimals) + 3e-5 * std::fabs(want) + 1e-6 + slack;
   EXPECT_NEAR(got, want, tol) << where << ": field [" << p.text << "]";
+  note_deviation(kind_of(where) + ", values", std::fabs(got - want) * std::pow(10.0, p.decimals),
+                 where + ": printed " + t + ", model " + std::to_string(want));
 }
 
-void expect_angle(const Printed& p, double want_deg, double modulus, const std::string& where) {
+void expect_angle(const Printed& p, double want_deg, double modulus, const std::string& where,
+                  double slack = 0.0) {
   // Below 0.001 per unit the direction of a value is rounding noise in
   // single precision, and the report's rules may print 0 for it.
   if (modulus < 1e-3) return;
@@ -475,15 +516,20 @@ void expect_angle(const Printed& p, double want_deg, double modulus, const std::
   double d = std::fmod(got - want_deg, 360.0);
   if (d > 180.0) d -= 360.0;
   if (d < -180.0) d += 360.0;
-  EXPECT_LE(std::fabs(d), 0.005 + 1e-3) << where << ": field [" << p.text << "] want " << want_deg;
+  // An error of `slack` in a value of this modulus turns it by up to
+  // slack / modulus radians.
+  EXPECT_LE(std::fabs(d), 0.005 + 1e-3 + slack / modulus / kDegree)
+      << where << ": field [" << p.text << "] want " << want_deg;
+  note_deviation(kind_of(where) + ", angles", std::fabs(d) * 100.0,
+                 where + ": printed " + p.text + ", model " + std::to_string(want_deg));
 }
 
 void expect_pair(const std::string& line, std::size_t m_at, std::size_t m_width,
-                 std::size_t a_at, C want, const std::string& where) {
+                 std::size_t a_at, C want, const std::string& where, double slack = 0.0) {
   ASSERT_GE(line.size(), a_at + 7) << where << ": [" << line << "]";
-  expect_value({line.substr(m_at, m_width), 3}, std::abs(want), where + " modulus");
+  expect_value({line.substr(m_at, m_width), 3}, std::abs(want), where + " modulus", slack);
   expect_angle({line.substr(a_at, 7), 2}, std::arg(want) / kDegree, std::abs(want),
-               where + " angle");
+               where + " angle", slack);
 }
 
 const std::string kRule = "    " + std::string(70, '-');
@@ -594,7 +640,8 @@ constexpr RowLayout kPhaseTransformerRow{73, {4, 11}, 2, {17, 31, 45, 59}, {24, 
 constexpr RowLayout kPhaseGeneratorRow{74, {5, 0}, 1, {11, 27, 43, 59}, {19, 35, 51, 67}, 7, 4};
 
 void check_row(const std::string& row, const RowLayout& layout, const std::string& name1,
-               const std::string& name2, const std::vector<C>& want, const std::string& where) {
+               const std::string& name2, const std::vector<C>& want, const std::string& where,
+               const std::vector<double>& slack = {}) {
   ASSERT_EQ(row.size(), layout.length) << where << ": [" << row << "]";
   EXPECT_EQ(row.substr(layout.name_at[0], 6), name1) << where;
   if (layout.names == 2) {
@@ -604,7 +651,7 @@ void check_row(const std::string& row, const RowLayout& layout, const std::strin
   for (int i = 0; i < layout.pairs; ++i) {
     const auto u = static_cast<std::size_t>(i);
     expect_pair(row, layout.m_at[u], layout.m_width, layout.a_at[u], want[u],
-                where + " pair " + std::to_string(i + 1));
+                where + " pair " + std::to_string(i + 1), u < slack.size() ? slack[u] : 0.0);
   }
 }
 
@@ -616,11 +663,41 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
   const auto& t = s.tables;
   ASSERT_EQ(t[0].size(), bus_order.size());
   ASSERT_EQ(t[4].size(), bus_order.size());
+  // What single precision leaves in the values.  A post-fault voltage is
+  // the prefault voltage less impedance-matrix entries times the fault
+  // current.  The entries are good to some units of 2^-24 of 1 only (the
+  // inversion holds each diagonal entry as its value plus one, so that it
+  // rounds like a number near 1), not of their own size; the voltages are
+  // good to eps_v.  A branch current is the difference of the voltages of
+  // its ends over its impedance: a short branch between buses of nearly
+  // equal voltage magnifies eps_v, and its current may be small beside
+  // that, so that its angle moves most.  A phase value adds the errors of
+  // its three sequence values, a generator those of the branches at its
+  // bus.  On meshed networks of up to 99 buses the errors found stay within
+  // an eighth of these allowances.
+  const double eps_v = kVoltageNoise * (std::abs(m.fault.x0) + std::abs(m.fault.x1) +
+                                        std::abs(m.fault.x2));
+  auto three = [](double a, double b, double c) { return std::vector<double>{a, b, c}; };
   for (std::size_t i = 0; i < bus_order.size(); ++i) {
     const Seq& v = m.voltage.at(bus_order[i]);
-    check_row(t[0][i], kBusRow, bus_order[i], "", {v.x0, v.x1, v.x2}, "sequence voltage " + bus_order[i]);
-    check_row(t[4][i], kBusRow, bus_order[i], "", phases(v), "phase voltage " + bus_order[i]);
+    check_row(t[0][i], kBusRow, bus_order[i], "", {v.x0, v.x1, v.x2}, "sequence voltage " + bus_order[i],
+              three(eps_v, eps_v, eps_v));
+    check_row(t[4][i], kBusRow, bus_order[i], "", phases(v), "phase voltage " + bus_order[i],
+              three(3 * eps_v, 3 * eps_v, 3 * eps_v));
   }
+  // Slack of each sequence current of every branch, and their sums at each
+  // generator's bus.
+  std::map<std::string, std::vector<double>> at_bus;
+  auto branch_slack = [&](const Element& el) {
+    const std::vector<double> own = three(2 * eps_v / std::abs(el.z0),
+                                          2 * eps_v / std::abs(el.z1), 2 * eps_v / std::abs(el.z1));
+    for (const std::string& end : {el.from, el.to}) {
+      std::vector<double>& b = at_bus[end];
+      b.resize(3);
+      for (std::size_t q = 0; q < 3; ++q) b[q] += own[q];
+    }
+    return own;
+  };
   struct Group {
     const std::vector<Element>& elements;
     const std::vector<BranchEnds>& ends;
@@ -638,19 +715,24 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
       const std::string where = std::string(g.what) + " " + el.from + "-" + el.to;
       const auto& seq = t[static_cast<std::size_t>(g.seq_table)];
       const auto& ph = t[static_cast<std::size_t>(g.phase_table)];
+      const std::vector<double> slack = branch_slack(el);
       check_row(seq[2 * e], kSeqBranchRow, el.from, el.to, {b.from.x0, b.from.x1, b.from.x2},
-                where + " sequence, first end");
+                where + " sequence, first end", slack);
       check_row(seq[2 * e + 1], kSeqBranchRow, el.to, el.from, {b.to.x0, b.to.x1, b.to.x2},
-                where + " sequence, second end");
+                where + " sequence, second end", slack);
       std::vector<C> pf = phases(b.from), pt = phases(b.to);
+      const double sum = slack[0] + slack[1] + slack[2];
+      std::vector<double> phase_slack = three(sum, sum, sum);
       const RowLayout* layout = &kPhaseLineRow;
       if (g.phase_table == 6) {
         pf.push_back(b.neutral_from);
         pt.push_back(b.neutral_to);
+        phase_slack.push_back(3 * slack[0]);
         layout = &kPhaseTransformerRow;
       }
-      check_row(ph[2 * e], *layout, el.from, el.to, pf, where + " phase, first end");
-      check_row(ph[2 * e + 1], *layout, el.to, el.from, pt, where + " phase, second end");
+      check_row(ph[2 * e], *layout, el.from, el.to, pf, where + " phase, first end", phase_slack);
+      check_row(ph[2 * e + 1], *layout, el.to, el.from, pt, where + " phase, second end",
+                phase_slack);
     }
   }
   ASSERT_EQ(t[3].size(), net.generators.size());
@@ -658,11 +740,16 @@ void check_tables(const FaultSection& s, const Network& net, const FaultModel& m
   for (std::size_t g = 0; g < net.generators.size(); ++g) {
     const Seq& i = m.generators[g];
     const std::string& bus = net.generators[g].from;
-    check_row(t[3][g], kSeqGeneratorRow, bus, "", {i.x0, i.x1, i.x2}, "generator sequence " + bus);
+    std::vector<double> slack = at_bus[bus];
+    slack.resize(3);
+    check_row(t[3][g], kSeqGeneratorRow, bus, "", {i.x0, i.x1, i.x2}, "generator sequence " + bus,
+              slack);
     // The neutral column: three times I0.
     std::vector<C> p = phases(i);
     p.push_back(3.0 * i.x0);
-    check_row(t[7][g], kPhaseGeneratorRow, bus, "", p, "generator phase " + bus);
+    const double sum = slack[0] + slack[1] + slack[2];
+    check_row(t[7][g], kPhaseGeneratorRow, bus, "", p, "generator phase " + bus,
+              {sum, sum, sum, 3 * slack[0]});
   }
 }
 
@@ -703,6 +790,91 @@ std::vector<FaultAnswer> faults_of(const std::string& answers) {
   return out;
 }
 
+// The six matrix sections: every entry of the three admittance matrices and
+// of the three impedance matrices, rows and columns in the order of the bus
+// table.  An open circuit (a bus or a group with no zero-sequence path, some
+// 10^10 per unit) must show asterisks; its digits have no meaning.
+void check_matrices(const std::string& report, const Network& net, const Impedances& z,
+                    const std::vector<std::string>& order) {
+  std::istringstream in(report);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::size_t n = order.size();
+  std::vector<std::size_t> bus(n);
+  for (std::size_t i = 0; i < n; ++i) bus[i] = static_cast<std::size_t>(net.index.at(order[i]));
+  const std::string kAdmittance = "        M A T R I Z   A D M I T A N C I A   N O D A L   ";
+  const std::string kImpedance = "        M A T R I Z   I M P E D A N C I A   N O D A L   ";
+  const struct {
+    std::string title;
+    const Matrix* m;
+    const char* what;
+  } sections[] = {
+      {kAdmittance + "H O M O P O L A R", &z.y0, "admittance Y0"},
+      {kAdmittance + "D I R E C T A", &z.y1, "admittance Y1"},
+      {kAdmittance + "I N V E R S A", &z.y2, "admittance Y2"},
+      {kImpedance + "H O M O P O L A R", &z.z0, "impedance Z0"},
+      {kImpedance + "D I R E C T A", &z.z1, "impedance Z1"},
+      {kImpedance + "I N V E R S A", &z.z2, "impedance Z2"},
+  };
+  const std::size_t width = 3 + 9 * n;
+  for (const auto& section : sections) {
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k] != section.title) ++k;
+    while (k < lines.size() && !(lines[k].size() == width && lines[k].substr(0, 3) == "  1")) ++k;
+    ASSERT_LE(k + 3 * n, lines.size()) << section.what << ": section not found";
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string& re = lines[k + 3 * i];
+      const std::string& im = lines[k + 3 * i + 1];
+      ASSERT_EQ(re.size(), width) << section.what << " row " << i + 1;
+      ASSERT_EQ(im.size(), width) << section.what << " row " << i + 1;
+      EXPECT_EQ(std::stoi(re.substr(0, 3)), static_cast<int>(i + 1));
+      EXPECT_EQ(im.substr(0, 3), "   ");
+      for (std::size_t j = 0; j < n; ++j) {
+        const C want = (*section.m)[bus[i]][bus[j]];
+        const std::string re_field = re.substr(9 * j + 4, 8);
+        const std::string im_field = im.substr(9 * j + 4, 8);
+        const std::string where = std::string(section.what) + "(" + order[i] + "," + order[j] + ")";
+        if (std::abs(want) >= 1e8) {
+          EXPECT_TRUE(re_field.find('*') != std::string::npos ||
+                      im_field.find('*') != std::string::npos)
+              << where << ": [" << re_field << "] [" << im_field << "]";
+          continue;
+        }
+        expect_value({re_field, 4}, want.real(), where + " re");
+        expect_value({im_field, 4}, want.imag(), where + " im");
+      }
+    }
+  }
+}
+
+// Every number of a run's report against the model: the matrices, then the
+// summary and the tables of each fault that the answers asked for.
+void check_report(const fs::path& case_file, const std::string& report, const std::string& answers) {
+  deviations_found.clear();
+  const Network net = read_network(case_file);
+  const Impedances z = impedances(net);
+  const std::vector<std::string> order = bus_table(report);
+  ASSERT_EQ(order.size(), net.buses.size());
+  check_matrices(report, net, z, order);
+  const std::vector<FaultAnswer> faults = faults_of(answers);
+  const std::vector<FaultSection> sections = sections_of(report);
+  ASSERT_EQ(sections.size(), faults.size());
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    SCOPED_TRACE("fault " + std::to_string(i + 1) + " at " + faults[i].bus);
+    const FaultModel m = solve(net, z, faults[i].bus, {faults[i].r, faults[i].x}, faults[i].type);
+    check_summary(sections[i], faults[i], m);
+    check_tables(sections[i], net, m, order);
+  }
+  // The largest deviations, for the test log.
+  for (const auto& [what, d] : deviations_found) {
+    char units[32];
+    std::snprintf(units, sizeof units, "%.3f", d.units);
+    ::testing::Test::RecordProperty("largest deviation, " + what, std::string(units) + " units");
+    std::cout << "  largest deviation, " << what << ": " << units << " units of the last digit ("
+              << d.where << ")\n";
+  }
+}
+
 class CrossCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CrossCheck, ReportAgreesWithAnIndependentModel) {
@@ -717,21 +889,43 @@ TEST_P(CrossCheck, ReportAgreesWithAnIndependentModel) {
   }
   ASSERT_FALSE(case_file.empty());
   ASSERT_FALSE(report_file.empty());
-  const Network net = read_network(case_file);
-  const Impedances z = impedances(net);
-  const std::string report = read_file(report_file);
-  const std::vector<std::string> order = bus_table(report);
-  ASSERT_EQ(order.size(), net.buses.size());
-  const std::vector<FaultAnswer> faults = faults_of(read_file(dir / "answers"));
-  const std::vector<FaultSection> sections = sections_of(report);
-  ASSERT_EQ(sections.size(), faults.size());
-  for (std::size_t i = 0; i < faults.size(); ++i) {
-    SCOPED_TRACE("fault " + std::to_string(i + 1) + " at " + faults[i].bus);
-    const FaultModel m = solve(net, z, faults[i].bus, {faults[i].r, faults[i].x}, faults[i].type);
-    check_summary(sections[i], faults[i], m);
-    check_tables(sections[i], net, m, order);
-  }
+  check_report(case_file, read_file(report_file), read_file(dir / "answers"));
 }
+
+// Meshed networks of 25, 50 and 99 buses, run here: the single-precision
+// matrices of a network of that size, inverted without pivoting, must still
+// give every printed figure to within rounding of its last digit.
+struct LargeNetwork {
+  std::string name;
+  fs::path case_file;
+  fs::path answers;
+};
+
+void PrintTo(const LargeNetwork& c, std::ostream* os) { *os << c.name; }
+
+class CrossCheckRun : public ::testing::TestWithParam<LargeNetwork> {};
+
+TEST_P(CrossCheckRun, ReportAgreesWithAnIndependentModel) {
+  const LargeNetwork& c = GetParam();
+  TempDir dir;
+  fs::copy_file(c.case_file, dir / (c.name + ".CCC"));
+  const std::string answers = read_file(c.answers);
+  const RunResult run = run_in_process(answers, dir.path());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string report = read_file(dir / (c.name + ".SAL"));
+  ASSERT_NE(report.find("FIN DEL CASO"), std::string::npos);
+  check_report(c.case_file, report, answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshed, CrossCheckRun,
+    ::testing::Values(LargeNetwork{"RED25", source_dir() / "examples" / "RED25.CCC",
+                                   source_dir() / "examples" / "RED25.answers"},
+                      LargeNetwork{"RED50", source_dir() / "tests" / "data" / "RED50.CCC",
+                                   source_dir() / "tests" / "data" / "RED50.answers"},
+                      LargeNetwork{"RED99", source_dir() / "examples" / "RED99.CCC",
+                                   source_dir() / "examples" / "RED99.answers"}),
+    [](const ::testing::TestParamInfo<LargeNetwork>& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Golden, CrossCheck,
                          ::testing::Values("ejemplo", "report-two-faults", "report-multitrafo",

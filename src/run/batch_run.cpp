@@ -283,7 +283,8 @@ class Batch : public RunObserver {
       return 2;
     }
     if (status == EXIT_COMPUTED && cl_.summary) {
-      write_text(out, format_summary(summary_, cl_.mva_given ? cl_.mva_base : 0.0f), out_utf8);
+      write_screen_text(out, format_summary(summary_, cl_.mva_given ? cl_.mva_base : 0.0f),
+                        out_utf8);
       out.flush();
       if (!out) {
         diagnose("error al escribir la tabla en la salida estándar");

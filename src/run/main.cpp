@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     case kestro::CommandLine::Action::kHelp:
     case kestro::CommandLine::Action::kVersion: {
       const bool help = cl.action == kestro::CommandLine::Action::kHelp;
-      kestro::write_text(std::cout, help ? kestro::usage_text() : kestro::version_text(),
-                         kestro::screen_wants_utf8());
+      kestro::write_screen_text(std::cout, help ? kestro::usage_text() : kestro::version_text(),
+                                kestro::screen_wants_utf8());
       std::cout.flush();
       if (std::cout) return kestro::EXIT_COMPUTED;
       kestro::write_text(std::cerr, "kestro: error al escribir en la salida estándar\n",

@@ -122,7 +122,7 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8, const std::string& directory, RunObserver* observer) {
-  // The workspace is large (three 25 x 25 complex matrices and the result
+  // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
   auto data = std::make_unique<CaseData>();
   auto fault_spec = std::make_unique<FaultSpec>();

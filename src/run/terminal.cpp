@@ -1,12 +1,14 @@
 #include "run/terminal.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define KESTRO_ISATTY _isatty
 #define KESTRO_STDOUT 1
@@ -59,6 +61,15 @@ std::string_view ctype_locale_name() {
 #endif
 
 void prepare_process() {
+#ifdef _WIN32
+  // Records on the screen already end with CR LF; a standard output in text
+  // mode would put a second CR before each LF.  The keyboard is read in
+  // binary as well, so that a line ends as on any other system (the record
+  // reader drops the CR of a CR LF) and a Ctrl-Z byte in piped answers does
+  // not cut them short.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
 #ifndef _WIN32

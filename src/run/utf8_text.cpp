@@ -126,4 +126,17 @@ void write_text(std::ostream& out, std::string_view text, bool utf8) {
   }
 }
 
+void write_screen_text(std::ostream& out, std::string_view text, bool utf8) {
+#ifdef _WIN32
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf.push_back('\r');
+    crlf.push_back(c);
+  }
+  write_text(out, crlf, utf8);
+#else
+  write_text(out, text, utf8);
+#endif
+}
+
 }  // namespace kestro

@@ -22,5 +22,8 @@ std::string single_line(std::string_view text);
 // Writes `text` (UTF-8) to `out`, converted to code page 850 unless the
 // stream is a terminal that expects UTF-8.
 void write_text(std::ostream& out, std::string_view text, bool utf8);
+// The same for standard output, which takes the screen's line ends: CR LF
+// on Windows, where it is written in binary like the screen's records.
+void write_screen_text(std::ostream& out, std::string_view text, bool utf8);
 
 }  // namespace kestro
