@@ -10,7 +10,9 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 
 #include "case_data.h"
 #include "fault/fault_analysis.h"
@@ -18,7 +20,7 @@
 #include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
-#include "run/record_io.h"
+#include "run/program_io.h"
 #include "run/run_driver.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ constexpr const char* kNullDevice = "/dev/null";
 struct NullReport {
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io{keyboard, screen};
+  ProgramIo io{keyboard, screen};
   NullReport() { io.open_new(UNIT_REPORT, kNullDevice); }
 };
 
@@ -89,7 +91,7 @@ struct LoadedCase {
     CaseDir dir(case_file);
     std::istringstream keyboard(case_file.stem().string() + "\ns\ns\ns\ns\n");
     std::ostringstream screen;
-    RecordIo io(keyboard, screen, false, dir.path.string());
+    ProgramIo io(keyboard, screen, false, dir.path.string());
     prepare_case(io, *data);
     io.close_all();
   }
@@ -139,6 +141,42 @@ void BM_Banner(benchmark::State& state) {
   for (auto _ : state) r.io.write(UNIT_REPORT, banner);
 }
 BENCHMARK(BM_Banner);
+
+// A keyboard that gives the same text over and over.
+class RepeatingInput : public std::streambuf {
+ public:
+  explicit RepeatingInput(std::string text) : text_(std::move(text)) { restart(); }
+
+ protected:
+  int_type underflow() override {
+    restart();
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  void restart() { setg(text_.data(), text_.data(), text_.data() + text_.size()); }
+  std::string text_;
+};
+
+// One generator record of a case file: three character and eight F7.4 fields.
+void BM_ReadGeneratorRecord(benchmark::State& state) {
+  RepeatingInput source(
+      "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n");
+  std::istream keyboard(&source);
+  std::ostringstream screen;
+  ProgramIo io(keyboard, screen);
+  const Layout record("(2A6,1X,A2,4X,8F7.4)");
+  BusName from{}, to{};
+  ConnectionCode conn{};
+  float v[8] = {};
+  for (auto _ : state) {
+    io.read(UNIT_KEYBOARD, record,
+            {in(from), in(to), in(conn), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
+             in(v[5]), in(v[6]), in(v[7])});
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_ReadGeneratorRecord);
 
 void BM_LayoutCompile(benchmark::State& state) {
   for (auto _ : state) {

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "io/utf8_text.h"
 #include "run/command_line.h"
 #include "run/faults_file.h"
-#include "run/utf8_text.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "fixed_chars.h"
-#include "run/fields.h"
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "io/fields.h"
+#include "io/layout.h"
+#include "run/program_io.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void read_with_program_layouts(const std::string& text) {
 
   std::istringstream keyboard(text);
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   // Each READ takes the next line, so together they walk the first lines
   // of the text; the first to meet a bad field or the end stops the walk.
   try {
@@ -107,7 +107,7 @@ void read_with_program_layouts(const std::string& text) {
   const Layout* layouts[] = {&kHeader, &kLine, &kTransformer, &kGenerator, &kImpedance, &kType};
   for (const Layout* layout : layouts) {
     std::istringstream one(text);
-    RecordIo single(one, screen);
+    ProgramIo single(one, screen);
     try {
       if (layout == &kHeader) {
         single.read(UNIT_KEYBOARD, *layout,

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "io/layout.h"
+#include "run/program_io.h"
 
 namespace {
 
@@ -93,17 +93,9 @@ constexpr std::size_t kMaxColumns = 1 << 16;
 std::size_t reach(const Layout& layout) {
   std::size_t columns = 0;
   for (const LayoutOp& op : layout.ops()) {
-    switch (op.kind) {
-      case OpKind::kTab:
-        columns = std::max<std::size_t>(columns, op.arg1);
-        break;
-      case OpKind::kA:
-        columns += op.arg1 != 0 ? op.arg1 : 80;
-        break;
-      default:
-        columns += op.arg1;
-        break;
-    }
+    if (op.move == Move::kRight) columns += op.columns;
+    if (op.move == Move::kToColumn) columns = std::max<std::size_t>(columns, op.columns + 1);
+    columns += op.kind == OpKind::kA && op.width == 0 ? 80 : op.width;
   }
   return columns;
 }
@@ -131,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::istringstream keyboard{std::string(rest)};
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   try {
     io.write(UNIT_SCREEN, *layout, OutItemSpan(items->out));
   } catch (const LayoutError&) {

@@ -10,9 +10,13 @@
 // report of the same name.  The report left behind must hold exactly what
 // this run wrote: the report of a reference run (the same network with
 // answers that let it through, or that stop it at the step where the row's
-// run stops) cut where the row's run failed, followed by the rejection
-// message where there is one.  A run that never opens the report leaves the
-// older one as it was.
+// run stops, or an equivalent network or input) cut where the row's run
+// failed, followed by the rejection message where there is one.  A run
+// that never opens the report leaves the older one as it was.  The odd
+// networks that run to their end are checked fault by fault against
+// networks that must give the same fault: the same network without an
+// island, with parallel elements merged, without a line that joins a bus
+// to itself.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -126,6 +130,17 @@ enum class Setup {
   kReportOnFullDisk,   // the report a link to /dev/full (Linux)
 };
 
+// A fault of the row's run whose summary (the fault, the Thevenin
+// impedances and the fault currents) must be that of a fault of another
+// run: of a network that is electrically the same at the faulted bus.
+struct SameSummary {
+  int fault;  // of the row's run, from 1
+  std::string case_text;
+  std::string answers;
+  int other_fault;  // of the other run, from 1
+  std::string bus_name = {};  // the faulted bus as the other run names it, when it differs
+};
+
 struct Row {
   std::string label;
   std::string case_text;
@@ -137,11 +152,21 @@ struct Row {
   // case file cannot be read through) with these answers.
   std::string reference_answers = kGood;
   bool reference_is_example = false;
+  std::string reference_case = {};  // when set, the reference run's network
+  // Texts of the reference report replaced in the expected one (a file name).
+  std::vector<std::pair<std::string, std::string>> replaced = {};
   std::string then = {};  // what follows the cut reference report
   // When set, the run writes sections between the cut reference report and
   // `then` that no reference run can stop before; they must hold this text.
   std::string gap = {};
   Setup setup = Setup::kPlain;
+  // When set, the report is checked by its fault summaries instead of
+  // against a reference run.
+  std::vector<SameSummary> summaries = {};
+  // A fault of the network stage that makes the summaries differ, to be
+  // mended there: the row is skipped while they differ, and fails once they
+  // agree, so that this note goes with the fault.
+  std::string known_fault = {};
 };
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.label; }
@@ -461,47 +486,87 @@ void add_networks(std::vector<Row>& rows) {
     const char* name;
     std::string case_text;
     std::string answers;
+    std::vector<SameSummary> summaries;
+    std::string known_fault = {};
+  };
+  const std::string line12_half = "BARRA1BARRA2             0.0300 0.2250 0.0100 0.0750";
+  const std::string generator1_half =
+      "BARRA1       YN     0.0000 0.0250 0.0000 0.1000 0.0000 0.0750 0.0000 0.0100";
+  const std::string transformer34 =
+      "BARRA3BARRA4 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100";
+  const std::string main_part = network(2, {kLine12}, {}, {kGenerator1});
+  const std::string ungrounded_wye =
+      network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
+              {"BARRA1       Y      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"});
+  const auto one_fault = [](const std::string& bus, const std::string& r, const std::string& x,
+                            int type) {
+    return kAccept + bus + "\n" + r + "\n" + x + "\n" + std::to_string(type) + "\nn\n";
   };
   const Odd odd[] = {
       // BARRA3 hangs from the reference node through its own generator only:
       // the walk that refers the phase shifts to the faulted bus never
-      // reaches it, from either side.
-      {"island", network(3, {kLine12}, {}, {kGenerator1, kGenerator3}),
-       kAccept + "BARRA1\n0\n0\n4\ns\nBARRA3\n0\n0\n4\nn\n"},
+      // reaches it, from either side.  Each fault is that of its own part
+      // of the network alone.
+      {"island",
+       network(3, {kLine12}, {}, {kGenerator1, kGenerator3}),
+       kAccept + "BARRA1\n0\n0\n4\ns\nBARRA3\n0\n0\n4\nn\n",
+       {{1, main_part, one_fault("BARRA1", "0", "0", 4), 1},
+        {2, network(1, {}, {}, {kGenerator3}), one_fault("BARRA3", "0", "0", 4), 1}}},
       {"island_behind_transformer",
-       network(4, {kLine12},
-               {"BARRA3BARRA4 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
-               {kGenerator1, kGenerator3}),
-       kAccept + "BARRA4\n0\n0\n4\ns\nBARRA2\n0.1\n0.1\n3\nn\n"},
-      // Two elements with the same names: parallel lines, doubled machines.
-      {"duplicate_elements", network(2, {kLine12, kLine12}, {}, {kGenerator1, kGenerator1}),
-       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n"},
+       network(4, {kLine12}, {transformer34}, {kGenerator1, kGenerator3}),
+       kAccept + "BARRA4\n0\n0\n4\ns\nBARRA2\n0.1\n0.1\n3\nn\n",
+       {{1, network(2, {}, {transformer34}, {kGenerator3}), one_fault("BARRA4", "0", "0", 4), 1},
+        {2, main_part, one_fault("BARRA2", "0.1", "0.1", 3), 1}}},
+      // Two elements with the same names: parallel lines, doubled machines,
+      // the same as one of each with half the impedances (halving is exact
+      // in binary, so the admittances are the same to the last bit).
+      {"duplicate_elements",
+       network(2, {kLine12, kLine12}, {}, {kGenerator1, kGenerator1}),
+       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n",
+       {{1, network(2, {line12_half}, {}, {generator1_half}), kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n", 1},
+        {2, network(2, {line12_half}, {}, {generator1_half}), kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n2\nn\n", 2}}},
       // Two buses joined by a line with no zero-sequence path to ground (a
       // delta generator): an ungrounded section, left out of the
-      // zero-sequence inversion.
+      // zero-sequence inversion.  An isolated-wye machine gives the zero
+      // sequence no path either, so it is the same network.
       {"ungrounded_section",
        network(2, {"BARRA1BARRA2             0.0000 0.5000 0.0000 0.2500"}, {},
                {"BARRA1       D      0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}),
-       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n3\nn\n"},
+       kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n3\nn\n",
+       {{1, ungrounded_wye, kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n3\nn\n", 1},
+        {2, ungrounded_wye, kAccept + "BARRA2\n0\n0\n4\ns\nBARRA1\n0\n0\n3\nn\n", 2}}},
       // Names that differ only in letter case or by a leading blank are
-      // different buses, and the dialogue matches them exactly.
+      // different buses, and the dialogue matches them exactly: three
+      // buses, each at the end of its own line from BARRA1, each faulted
+      // as the one bus of a network with that line alone.
       {"names_differing_only_by_case_and_blank",
        network(4,
                {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
                 "BARRA1barr2              0.0600 0.4500 0.0200 0.1500",
                 "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
                {}, {kGenerator1}),
-       kAccept + "BARR2\n0\n0\n4\ns\nbarr2\n0\n0\n4\ns\n BARR2\n0\n0\n4\nn\n"},
-      // Names that match no bus are asked for again, as often as typed.
-      {"unknown_buses_then_a_known_one", network(2, {kLine12}, {}, {kGenerator1}),
-       kAccept + "\nx\nNEUTRO\n\nbarra2\n\nBARRA2\n0\n0\n4\nn\n"},
+       kAccept + "BARR2\n0\n0\n4\ns\nbarr2\n0\n0\n4\ns\n BARR2\n0\n0\n4\nn\n",
+       {{1, network(2, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500"}, {}, {kGenerator1}),
+         one_fault("BARR2", "0", "0", 4), 1},
+        {2, network(2, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500"}, {}, {kGenerator1}),
+         one_fault("BARR2", "0", "0", 4), 1, "BARR2 "},
+        {3, network(2, {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500"}, {}, {kGenerator1}),
+         one_fault("BARR2", "0", "0", 4), 1, "BARR2 "}}},
   };
   for (const Odd& o : odd) {
     Row r{o.name,     o.case_text, o.answers, 0, "Observe los resultados en el archivo CASO.SAL",
           Cut::kWhole};
-    r.reference_answers = o.answers;
+    r.summaries = o.summaries;
+    r.known_fault = o.known_fault;
     rows.push_back(r);
   }
+  // Names that match no bus are asked for again, as often as typed, and
+  // leave no trace in the report.
+  Row unknown{"unknown_buses_then_a_known_one", main_part,
+              kAccept + "\nx\nNEUTRO\n\nbarra2\n\nBARRA2\n0\n0\n4\nn\n", 0,
+              "Observe los resultados en el archivo CASO.SAL", Cut::kWhole};
+  unknown.reference_answers = one_fault("BARRA2", "0", "0", 4);
+  rows.push_back(unknown);
 
   // Both tables full, at the capacities of old (25 buses, 50 elements) and
   // at today's (99 buses, 999 elements): a chain of lines closed into a ring
@@ -544,7 +609,18 @@ void add_networks(std::vector<Row>& rows) {
                     0,
                     "Observe los resultados en el archivo CASO.SAL",
                     Cut::kWhole};
-    at_capacity.reference_answers = at_capacity.answers;
+    // The listing of a run stopped at the generators, then the bus table:
+    // the generators' buses are numbered first, in their order, so bus n is
+    // BUSnn; the report ends with the trailer of the fault.
+    at_capacity.reference_answers = kRejectGenerators;
+    for (int n = 1; n <= f.buses; ++n) {
+      char row[64];
+      std::snprintf(row, sizeof row, "%33s%3d   %s\n", "", n, bus(n).c_str());
+      at_capacity.gap += row;
+    }
+    at_capacity.then = "\n\n\n" + std::string(31, ' ') + std::string(16, '-') + "\n" +
+                       std::string(33, ' ') + "FIN DEL CASO\n" + std::string(31, ' ') +
+                       std::string(16, '-') + "\n";
     rows.push_back(at_capacity);
   }
 
@@ -617,13 +693,18 @@ void add_line_ends(std::vector<Row>& rows) {
               Cut::kGeneratorsHeading};
   shorter.reference_is_example = true;
   rows.push_back(shorter);
+  // With its line end, the short line reads as padded with blanks: the
+  // field it ends in keeps its digits ("0.0" of "0.0000"), the one after
+  // it is zero.
   Row short_ended{"last_line_shorter_with_line_end",
                   no_end.substr(0, no_end.size() - 10) + "\n",
                   kGood,
                   0,
                   "Observe los resultados",
                   Cut::kWhole};
-  short_ended.reference_answers = kGood;
+  short_ended.reference_case = example_lines(
+      {{kGeneratorRecord,
+        "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000"}});
   rows.push_back(short_ended);
 }
 
@@ -637,7 +718,8 @@ void add_names(std::vector<Row>& rows) {
              0,
              "Observe los resultados en el archivo " + name30 + ".SAL",
              Cut::kWhole};
-  thirty.reference_answers = thirty.answers;
+  // The report of the same run under a short name, the name excepted.
+  thirty.replaced = {{"= CASO.CCC" + std::string(26, ' '), "= " + name30 + ".CCC"}};
   rows.push_back(thirty);
   rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
@@ -796,13 +878,66 @@ bool running_as_root() {
 #endif
 }
 
+// Permissions do not stop the superuser, so as root the rows about
+// read-only files run the program as the unprivileged user 65534
+// ("nobody"): the command that drops to it, "" where there is none.
+std::string as_unprivileged_user() {
+  if (!running_as_root()) return {};
+  if (std::system("command -v setpriv > /dev/null 2>&1") == 0) {
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  if (std::system("command -v runuser > /dev/null 2>&1") == 0) return "runuser -u nobody -- ";
+  return {};
+}
+
+// The summary of fault `k` (from 1) of a report: from the heading of its
+// results to its sequence tables ("" when the report has no such fault).
+std::string fault_summary(const std::string& report, int k) {
+  std::size_t at = std::string::npos;
+  for (int n = 0; n < k; ++n) {
+    at = report.find("RESULTADOS DE LA FALLA", at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return {};
+  }
+  const std::size_t end = report.find("M A G N I T U D E S   S E C U E N C I A L E S", at);
+  return end == std::string::npos ? std::string() : report.substr(at, end - at);
+}
+
+void check_summaries(const Row& row, const std::string& report) {
+  bool all_same = true;
+  for (const SameSummary& same : row.summaries) {
+    std::string mine = fault_summary(report, same.fault);
+    ASSERT_FALSE(mine.empty()) << "the report has no fault " << same.fault;
+    if (!same.bus_name.empty()) {
+      // The faulted bus, named as the other run names it.
+      const std::string label = "FALLA EN LA BARRA .. ... .. ... : ";
+      const std::size_t at = mine.find(label);
+      ASSERT_NE(at, std::string::npos);
+      mine.replace(at + label.size(), same.bus_name.size(), same.bus_name);
+    }
+    const std::string theirs =
+        fault_summary(reference_report(same.case_text, same.answers), same.other_fault);
+    ASSERT_FALSE(theirs.empty()) << "the other run has no fault " << same.other_fault;
+    if (row.known_fault.empty()) {
+      EXPECT_EQ(mine, theirs) << "fault " << same.fault;
+    }
+    all_same = all_same && mine == theirs;
+  }
+  if (!row.known_fault.empty()) {
+    if (all_same) FAIL() << "the known fault is mended (" << row.known_fault << "): drop the note";
+    GTEST_SKIP() << "known fault: " << row.known_fault;
+  }
+  const std::string trailer = "FIN DEL CASO\n" + std::string(31, ' ') + std::string(16, '-') + "\n";
+  EXPECT_EQ(report.rfind(trailer), report.size() - trailer.size()) << "no trailer at the end";
+}
+
 class BadInput : public ::testing::TestWithParam<Row> {};
 
 TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
   const Row& row = GetParam();
-  if ((row.setup == Setup::kReportReadOnly || row.setup == Setup::kDirectoryReadOnly) &&
-      running_as_root()) {
-    GTEST_SKIP() << "permissions do not stop the superuser from writing";
+  const bool read_only = row.setup == Setup::kReportReadOnly || row.setup == Setup::kDirectoryReadOnly;
+  const std::string drop = read_only ? as_unprivileged_user() : std::string();
+  if (read_only && running_as_root() && drop.empty()) {
+    GTEST_SKIP() << "permissions do not stop the superuser, and there is no setpriv or runuser";
   }
   if (row.setup == Setup::kReportOnFullDisk && !fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full on this system";
@@ -837,29 +972,36 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
       write_file(report_path, kOldReport);
       break;
   }
-  if (row.setup == Setup::kReportReadOnly) {
-    fs::permissions(report_path, fs::perms::owner_read | fs::perms::group_read);
-  }
+  // Read-only for everyone, so that the unprivileged user may still read.
+  const auto read_only_perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto exec_perms = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  if (row.setup == Setup::kReportReadOnly) fs::permissions(report_path, read_only_perms);
   if (read_only_dir) {
     fs::remove(report_path);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(dir, read_only_perms | exec_perms);
   }
 
   // The built program, in the directory it is given ("cd" there first).
   RunResult run;
-  if (read_only_dir) {
+  if (read_only) {
+    // The runner's own files beside the directory; the program is a copy
+    // in the temporary folder, which the unprivileged user can reach
+    // wherever the build is.
     const fs::path answers = temp / "answers.in";
     const fs::path screen = temp / "screen.out";
     const fs::path errors = temp / "errors.out";
+    const fs::path program = temp / "kestro";
     write_file(answers, row.answers);
-    const std::string cmd = "cd '" + dir.string() + "' && '" KESTRO_BINARY "' < '" +
-                            answers.string() + "' > '" + screen.string() + "' 2> '" +
+    fs::copy_file(KESTRO_BINARY, program);
+    fs::permissions(program, fs::perms::owner_all | read_only_perms | exec_perms);
+    const std::string cmd = "cd '" + dir.string() + "' && " + drop + "'" + program.string() +
+                            "' < '" + answers.string() + "' > '" + screen.string() + "' 2> '" +
                             errors.string() + "'";
     const int raw = std::system(cmd.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.screen = read_file(screen);
     run.errors = read_file(errors);
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    if (read_only_dir) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
   } else {
     run = run_binary(row.answers, dir);
   }
@@ -896,9 +1038,23 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
   }
   EXPECT_EQ(report.find("DE UN INFORME ANTERIOR"), std::string::npos)
       << "the older report shows through";
-  const std::string& reference =
-      reference_report(row.reference_is_example ? kExample : row.case_text, row.reference_answers);
-  const std::string expected = reference.substr(0, cut_at(reference, row.cut)) + row.then;
+  if (!row.summaries.empty()) {
+    check_summaries(row, report);
+    return;
+  }
+  const std::string& reference_case = !row.reference_case.empty() ? row.reference_case
+                                      : row.reference_is_example    ? kExample
+                                                                    : row.case_text;
+  ASSERT_FALSE(reference_case == row.case_text && row.reference_answers == row.answers)
+      << "a run is no expectation for itself";
+  std::string expected = reference_report(reference_case, row.reference_answers);
+  expected = expected.substr(0, cut_at(expected, row.cut));
+  for (const auto& [from, to] : row.replaced) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << "the reference report has no " << from;
+    expected.replace(at, from.size(), to);
+  }
+  expected += row.then;
   if (row.gap.empty()) {
     EXPECT_TRUE(report == expected) << first_difference(report, expected);
     return;

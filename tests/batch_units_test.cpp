@@ -5,10 +5,10 @@
 #include <sstream>
 #include <vector>
 
+#include "io/utf8_text.h"
 #include "report/csv_export.h"
 #include "run/command_line.h"
 #include "run/faults_file.h"
-#include "run/utf8_text.h"
 
 namespace kestro {
 

@@ -9,31 +9,23 @@
 #include <vector>
 
 #include "case/case_reader.h"
+#include "case_fixture.h"
 #include "test_support.h"
 
 namespace kestro::testing {
 namespace {
 
-// A case file in a fresh directory, opened on the case unit.
-class CaseFile {
- public:
-  explicit CaseFile(std::string_view text) : data_(std::make_unique<CaseData>()) {
-    write_file(dir_ / "T.CCC", text);
-    io_ = std::make_unique<RecordIo>(keyboard_, screen_, false, dir_.path().string());
-    opened_ = io_->open_old(UNIT_CASE, "T.CCC");
-  }
-  bool opened() const { return opened_; }
-  RecordIo& io() { return *io_; }
-  CaseData& data() { return *data_; }
+using CaseFile = CaseFixture;
 
- private:
-  TempDir dir_;
-  std::istringstream keyboard_;
-  std::ostringstream screen_;
-  std::unique_ptr<CaseData> data_;
-  std::unique_ptr<RecordIo> io_;
-  bool opened_ = false;
-};
+// The three sequence impedances of element k, each part to the bit.
+void expect_impedances(const CaseData& d, int k, Complex z0, Complex z1, Complex z2) {
+  const Complex* got[3] = {&d.z0[k], &d.z1[k], &d.z2[k]};
+  const Complex want[3] = {z0, z1, z2};
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(got[s]->re, want[s].re) << "z" << s << " of element " << k;
+    EXPECT_EQ(got[s]->im, want[s].im) << "z" << s << " of element " << k;
+  }
+}
 
 std::string pad(std::string_view text, std::size_t width) {
   std::string s(text);
@@ -173,12 +165,7 @@ TEST(Header, CountsInFileOrderAndTitles) {
       "    25    30    12     8    11  1.0000\n");
   read_case_header(f.io(), f.data());
   const CaseData& d = f.data();
-  EXPECT_EQ(d.bus_count, 25);
-  EXPECT_EQ(d.line_count, 30);
-  EXPECT_EQ(d.transformer_count, 12);
-  EXPECT_EQ(d.generator_count, 8);
-  EXPECT_EQ(d.yd_clock_index, 11);
-  EXPECT_EQ(d.prefault_voltage, 1.0f);
+  expect_header(d, {25, 30, 12, 8, 11, 1.0f});
   EXPECT_EQ(d.title_1.view(), pad("  Primer titulo con blancos delante", 72));
   EXPECT_EQ(d.title_2.view(), pad("SEGUNDO", 72));
 }
@@ -202,15 +189,9 @@ TEST(Transformer, ZeroSequenceAddsBothNeutralsThreeTimes) {
       "BARRA1", "BARRA2", "D ", "D ",
       {" 0.7364", " 0.6915", " 0.0100", " 0.0800", " 0.7737", " 0.0475", " 0.6219", " 0.8644"}));
   const RecordValues r = read_transformer_record(f.io(), f.data(), 1);
-  const CaseData& d = f.data();
-  // Both neutrals enter even though neither winding is a grounded wye.
-  EXPECT_EQ(d.z0[1].re, 4.9232f);
-  EXPECT_EQ(d.z0[1].im, 3.4272f);
-  EXPECT_EQ(d.z1[1].re, 0.01f);
-  EXPECT_EQ(d.z1[1].im, 0.08f);
-  // The negative-sequence network uses z1 for a transformer.
-  EXPECT_EQ(d.z2[1].re, 0.0f);
-  EXPECT_EQ(d.z2[1].im, 0.0f);
+  // Both neutrals enter even though neither winding is a grounded wye; z2
+  // stays zero (the negative-sequence network uses z1 for a transformer).
+  expect_impedances(f.data(), 1, {4.9232f, 3.4272f}, {0.01f, 0.08f}, {0.0f, 0.0f});
   // The listing gets the eight values as read.
   const float as_read[8] = {0.7364f, 0.6915f, 0.01f, 0.08f, 0.7737f, 0.0475f, 0.6219f, 0.8644f};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(r.v[i], as_read[i]) << "value " << i;
@@ -231,13 +212,7 @@ TEST(Generator, ZeroSequenceAddsThreeTimesTheNeutral) {
       "BARRA1", "", "YN",
       {" 0.1390", " 0.0500", " 0.0010", " 0.2000", " 0.0020", " 0.1500", " 0.5915", " 0.0200"}));
   const RecordValues r = read_generator_record(f.io(), f.data(), 1);
-  const CaseData& d = f.data();
-  EXPECT_EQ(d.z0[1].re, 1.9135f);
-  EXPECT_EQ(d.z0[1].im, 0.11f);
-  EXPECT_EQ(d.z1[1].re, 0.001f);
-  EXPECT_EQ(d.z1[1].im, 0.2f);
-  EXPECT_EQ(d.z2[1].re, 0.002f);
-  EXPECT_EQ(d.z2[1].im, 0.15f);
+  expect_impedances(f.data(), 1, {1.9135f, 0.11f}, {0.001f, 0.2f}, {0.002f, 0.15f});
   EXPECT_EQ(r.v[6], 0.5915f);
   EXPECT_EQ(r.v[7], 0.02f);
 }
@@ -245,13 +220,7 @@ TEST(Generator, ZeroSequenceAddsThreeTimesTheNeutral) {
 TEST(Line, NegativeSequenceEqualsPositive) {
   CaseFile f(line_record("BARRA2", "BARRA3", {" 0.0600", " 0.4500", " 0.0200", " 0.1500"}));
   read_line_record(f.io(), f.data(), 1);
-  const CaseData& d = f.data();
-  EXPECT_EQ(d.z0[1].re, 0.06f);
-  EXPECT_EQ(d.z0[1].im, 0.45f);
-  EXPECT_EQ(d.z1[1].re, 0.02f);
-  EXPECT_EQ(d.z1[1].im, 0.15f);
-  EXPECT_EQ(d.z2[1].re, 0.02f);
-  EXPECT_EQ(d.z2[1].im, 0.15f);
+  expect_impedances(f.data(), 1, {0.06f, 0.45f}, {0.02f, 0.15f}, {0.02f, 0.15f});
 }
 
 // --- Connection codes ------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "case/data_listing.h"
+#include "case_fixture.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -24,31 +26,15 @@ const char* const kExample =
     "GENERADORES\n"
     "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n";
 
-// A case file and keyboard answers in a fresh directory, with the case and
-// report units open as the run driver leaves them before load_case.
-class Stage {
+// The case and report units open as the run driver leaves them before
+// load_case.
+class Stage : public CaseFixture {
  public:
   Stage(std::string_view case_text, std::string_view answers)
-      : keyboard_{std::string(answers)}, data_(std::make_unique<CaseData>()) {
-    write_file(dir_ / "T.CCC", case_text);
-    io_ = std::make_unique<RecordIo>(keyboard_, screen_, false, dir_.path().string());
-    if (!io_->open_old(UNIT_CASE, "T.CCC")) throw std::runtime_error("no case file");
-    io_->open_new(UNIT_REPORT, "T.SAL");
-    data_->case_file_name.assign("T.CCC");
+      : CaseFixture(case_text, answers, true) {
+    if (!opened()) throw std::runtime_error("no case file");
+    data().case_file_name.assign("T.CCC");
   }
-  RecordIo& io() { return *io_; }
-  CaseData& data() { return *data_; }
-  std::string report() {
-    io_->close(UNIT_REPORT);
-    return read_file(dir_ / "T.SAL");
-  }
-
- private:
-  TempDir dir_;
-  std::istringstream keyboard_;
-  std::ostringstream screen_;
-  std::unique_ptr<CaseData> data_;
-  std::unique_ptr<RecordIo> io_;
 };
 
 const std::string kZeroBytes2(2, '\0');
@@ -59,12 +45,7 @@ TEST(LoadCase, WorkedExampleFillsTheElementTable) {
   load_case(s.io(), s.data());
   const CaseData& d = s.data();
   EXPECT_EQ(d.data_ok.view(), "SI");
-  EXPECT_EQ(d.bus_count, 3);
-  EXPECT_EQ(d.line_count, 1);
-  EXPECT_EQ(d.transformer_count, 1);
-  EXPECT_EQ(d.generator_count, 1);
-  EXPECT_EQ(d.yd_clock_index, 1);
-  EXPECT_EQ(d.prefault_voltage, 1.0f);
+  expect_header(d, {3, 1, 1, 1, 1, 1.0f});
 
   struct Row {
     const char* from;
@@ -164,7 +145,7 @@ TEST_P(Confirm, OnlySOrNChangeTheFlag) {
   const AnswerCase& c = GetParam();
   std::istringstream keyboard{std::string(c.line) + "\n"};
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   auto data = std::make_unique<CaseData>();
   if (*c.before != '\0') data->data_ok.assign(c.before);
   confirm_data(io, *data);

@@ -1,6 +1,6 @@
 // The code page 850 to UTF-8 table of the screen, checked byte by byte
 // against the C library's own converter.
-#include "run/code_page.h"
+#include "io/code_page.h"
 
 #include <gtest/gtest.h>
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "io_test_support.h"
+#include "program_layouts.h"
 #include "test_support.h"
 
 #ifdef KESTRO_HAVE_F2C
@@ -257,16 +258,14 @@ std::vector<std::string> text_grid() {
 // ---------------------------------------------------------------------------
 // The layouts of the program
 
-std::vector<std::string> program_layouts() {
-  std::ifstream f(source_dir() / "tests" / "data" / "layouts.txt", std::ios::binary);
-  std::vector<std::string> layouts;
-  for (std::string line; std::getline(f, line);) {
-    if (!line.empty()) layouts.push_back(line);
+// The layouts of the program, those that the matrix listing builds included.
+std::vector<std::string> layouts_of_the_program() {
+  std::vector<std::string> layouts = program_layouts();
+  for (const int n : {1, 3, 25}) {
+    for (std::string& built : built_layouts(n)) layouts.push_back(std::move(built));
   }
   return layouts;
 }
-
-bool is_data(OpKind k) { return k == OpKind::kA || k == OpKind::kI || k == OpKind::kF; }
 
 // The data descriptors that `count` items meet, reversion included.
 std::vector<LayoutOp> data_ops(const Layout& layout, std::size_t count) {
@@ -315,7 +314,7 @@ std::vector<Value> values_for(const std::vector<LayoutOp>& ops, std::size_t offs
 
 TEST_F(AgainstLibf2c, ProgramLayoutsWithEveryItemCount) {
   Libf2c f2c;
-  const std::vector<std::string> layouts = program_layouts();
+  const std::vector<std::string> layouts = layouts_of_the_program();
   ASSERT_GT(layouts.size(), 90u);
   for (const std::string& text : layouts) {
     const Layout layout(text);
@@ -342,7 +341,7 @@ TEST_F(AgainstLibf2c, ProgramLayoutsWithEveryItemCount) {
 TEST_F(AgainstLibf2c, PromptsLeaveTheRecordOpenForTheNextWrite) {
   Libf2c f2c;
   std::vector<Write> writes;
-  for (const std::string& text : program_layouts()) {
+  for (const std::string& text : layouts_of_the_program()) {
     if (text.find('$') == std::string::npos) continue;
     writes.push_back({text, {}});
     writes.push_back({"(T3,'s',I3)", {Value::integer(7)}});
@@ -361,7 +360,7 @@ TEST_F(AgainstLibf2c, RealFieldsOverTheGrid) {
   Libf2c f2c;
   const char* fields[] = {"F5.3", "F6.3", "F7.2", "F7.3", "F8.3", "F8.4", "F4.2", "F5.0",
                           "F2.0", "F3.0", "F3.1", "F4.1", "F6.0", "F9.4", "F10.4", "F12.6",
-                          "F20.10", "F3.2", "F2.1", "F1.0", "F48.2"};
+                          "F20.10", "F3.2", "F2.1", "F1.0", "F48.2", "F11.10", "F12.10"};
   for (const char* field : fields) {
     std::vector<Write> writes;
     const std::string layout = std::string("(1X,") + field + ",'|')";
@@ -475,7 +474,7 @@ std::vector<Field> fields_of(const Layout& layout, std::size_t text_length) {
   std::vector<Field> f;
   for (const LayoutOp& op : layout.ops()) {
     if (!is_data(op.kind)) continue;
-    f.push_back({op.kind, op.kind == OpKind::kA ? (op.arg1 ? op.arg1 : text_length) : 0});
+    f.push_back({op.kind, op.kind == OpKind::kA ? (op.width ? op.width : text_length) : 0});
   }
   return f;
 }
@@ -575,13 +574,16 @@ std::vector<std::string> field_texts() {
           "+",      "-.",      "E5",      "x",       "1x",      "1.2.3",    "--1",
           "1.5E-1x", "0.15",   "10000",   "-125",    " 1.5E-1", "2147483647", "-2147483648",
           "0000001", "1e1 2",  "\t1",     "9999999", "1.5E 2",   "1.5E+-2",
-          "1E-50",  "1E50",    "3.4E38",  "1E-45",   "12345678"};
+          "1E-50",  "1E50",    "3.4E38",  "1E-45",   "12345678",
+          // Decimals that fall on either side of a rounding tie in double.
+          "1.0000000596046448", "1.0000000596046449", " 10000000596046448"};
 }
 
 TEST_F(AgainstLibf2c, NumericInputFields) {
   Libf2c f2c;
   const char* layouts[] = {"(I6)", "(I3)", "(I1)", "(I11)", "(F7.4)", "(F8.4)", "(F5.0)",
-                           "(F3.1)", "(3X,F7.4)", "(F7.4,I2)", "(5I6,F8.4)"};
+                           "(F3.1)", "(3X,F7.4)", "(F7.4,I2)", "(5I6,F8.4)", "(F18.0)",
+                           "(F18.16)"};
   for (const char* text : layouts) {
     const Layout layout(text);
     const std::vector<Field> fields = fields_of(layout, 0);
@@ -606,7 +608,7 @@ TEST_F(AgainstLibf2c, ProgramReadLayoutsOverRandomLines) {
   std::mt19937 rng(850);
   const std::vector<std::string> pool = field_texts();
   std::size_t tried = 0;
-  for (const std::string& text : program_layouts()) {
+  for (const std::string& text : layouts_of_the_program()) {
     const Layout layout(text);
     // Layouts of input: fields and skips, nothing to write.
     bool input_layout = layout.has_data();
@@ -617,12 +619,12 @@ TEST_F(AgainstLibf2c, ProgramReadLayoutsOverRandomLines) {
     for (int k = 0; k < 200; ++k) {
       std::string line;
       for (const LayoutOp& op : layout.ops()) {
-        std::size_t w = op.arg1;
+        // The columns that X skips.
+        if (op.move == Move::kRight) line.append(op.columns, 'z');
+        if (op.move == Move::kToColumn && line.size() < op.columns) line.resize(op.columns, 'z');
+        if (op.kind == OpKind::kMove) continue;
+        std::size_t w = op.width;
         if (op.kind == OpKind::kA && w == 0) w = 8;
-        if (op.kind == OpKind::kSkip) {
-          line.append(w, 'z');
-          continue;
-        }
         if (op.kind == OpKind::kA) {
           for (std::size_t c = 0; c < w; ++c) line.push_back(static_cast<char>("AB 1\xA3-"[rng() % 6]));
           continue;

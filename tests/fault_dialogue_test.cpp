@@ -6,6 +6,7 @@
 
 #include "fault/fault_analysis.h"
 #include "fault_fixtures.h"
+#include "run/program_io.h"
 
 namespace kestro {
 namespace {
@@ -15,7 +16,7 @@ struct Dialogue {
   explicit Dialogue(const std::string& answers) : keyboard(answers), io(keyboard, screen) {}
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io;
+  ProgramIo io;
   std::string shown() {
     io.flush_screen();
     return screen.str();

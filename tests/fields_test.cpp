@@ -1,6 +1,6 @@
 // Single fields: the text that A, I and F editing write for one value, and
 // the value that I and F editing read from the columns of one field.
-#include "run/fields.h"
+#include "io/fields.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Without decimals the zero is the only digit and is never dropped.
         RealOut{2, 0, 0.4f, "0."}, RealOut{1, 0, 0.4f, "*"}, RealOut{2, 1, 0.5f, ".5"},
         RealOut{2, 1, -0.5f, "**"},
+        // More than nine decimals, or a value too large for the exact
+        // scaling, go through the general conversion, by the same rules.
+        RealOut{11, 10, 0.5f, ".5000000000"}, RealOut{12, 10, -0.5f, "-.5000000000"},
+        RealOut{12, 10, 0.5f, "0.5000000000"}, RealOut{11, 10, 1.5f, "***********"},
+        RealOut{13, 10, -1e-12f, " 0.0000000000"}, RealOut{20, 9, 12345678.0f, "  12345678.000000000"},
+        RealOut{17, 9, -12345678.0f, "*****************"},
         // NaN and infinities as the C library names them, in the field.
         RealOut{6, 3, kNaN, "   nan"}, RealOut{6, 3, -kNaN, "  -nan"}, RealOut{6, 3, kInf, "   inf"},
         RealOut{6, 3, -kInf, "  -inf"}, RealOut{3, 1, -kInf, "***"}, RealOut{2, 0, kNaN, "**"}));
@@ -107,7 +113,7 @@ TEST_P(RealInput, Reads) {
   float v = -99.0f;
   FieldFault fault;
   ASSERT_TRUE(read_f(c.field, c.d, v, fault)) << "'" << c.field << "': " << fault.what;
-  // Bit for bit: the decimal value rounded once to float, and a zero without sign.
+  // Bit for bit, and a zero without sign.
   EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value))
       << "'" << c.field << "' gave " << v << ", not " << c.value;
 }
@@ -125,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
         RealIn{"0.1000000000000000055511151231257827", 4, 0.1f},
         // Digits beyond those that count still hold their place.
         RealIn{"1234567890123456789012345678901234567890123456789012", 50, 12.345678901f},
-        RealIn{"1E-50", 4, 0.0f}, RealIn{"3.4E38", 4, 3.4e38f}));
+        RealIn{"1E-50", 4, 0.0f}, RealIn{"3.4E38", 4, 3.4e38f},
+        // The decimal is rounded to double, then to float, as libf2c reads
+        // it.  Just above the midpoint 1 + 2^-24 between two floats, it
+        // rounds to that midpoint in double, and the tie then goes to the
+        // even float, 1; rounded once it would be 1 + 2^-23.
+        RealIn{"1.0000000596046448", 0, 1.0f}, RealIn{"-10000000596046448", 16, -1.0f},
+        RealIn{"1.0000000596046449", 0, 1.00000012f}));
 
 TEST(RealInput, RefusesWhatIsNoNumber) {
   struct Case {

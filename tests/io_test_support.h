@@ -3,16 +3,36 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "fixed_chars.h"
+#include "io/layout.h"
+#include "run/program_io.h"
 
 namespace kestro::testing {
+
+// The host's line end, as the engine writes it.
+#ifdef _WIN32
+inline constexpr std::string_view kEnd = "\r\n";
+#else
+inline constexpr std::string_view kEnd = "\n";
+#endif
+
+// The records, each closed by the host's line end.
+inline std::string records(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (const std::string_view l : lines) {
+    s += l;
+    s += kEnd;
+  }
+  return s;
+}
 
 // A keyboard holding `input` and a screen collected in a string.
 struct Console {
@@ -20,12 +40,23 @@ struct Console {
       : keyboard(std::move(input)), io(keyboard, screen, false, std::move(directory)) {}
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io;
+  ProgramIo io;
   std::string shown() {
     io.flush_screen();
     return screen.str();
   }
 };
+
+// The message of the IoError that `statement` throws, "" when it throws none.
+template <class Statement>
+std::string io_error_of(Statement&& statement) {
+  try {
+    statement();
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return {};
+}
 
 inline void write_items(RecordIo& io, int unit, const Layout& layout,
                         const std::vector<OutItem>& items) {

@@ -1,7 +1,7 @@
 // The layout compiler: what it accepts besides the plain form (blanks,
 // commas, lower case, a layout built into a blank-padded buffer) and what
 // it refuses loudly.
-#include "run/layout.h"
+#include "io/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -113,10 +113,40 @@ TEST(Layout, ReversionPointIsTheLastGroupAtTheOuterLevel) {
 }
 
 TEST(Layout, DescriptorsAreNamedForDiagnostics) {
-  const Layout layout("(A,A6,I3,F7.4,2X,T5,/,$)");
+  const Layout layout("(A,A6,I3,F7.4,2X,T5,/,$,2(3X,I1))");
   std::vector<std::string> names;
   for (const LayoutOp& op : layout.ops()) names.push_back(describe(op));
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "A6", "I3", "F7.4", "2X", "T5", "/", "$"}));
+  // The moves before the reversion point keep an operation of their own.
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "A6", "I3", "F7.4", "/", "$", "I1", "I1"}));
+  EXPECT_EQ(describe(Layout("(I1,1X,T9,(I2))").ops()[1]), "T9");
+  EXPECT_EQ(describe(Layout("(I1,1X,2X,(I2))").ops()[1]), "3X");
+}
+
+// Every run of X and T is folded into the operation after it: X adds to
+// the move, T sets it; moves at the end of the layout are dropped.
+TEST(Layout, MovesFoldIntoTheOperationAfterThem) {
+  struct Case {
+    const char* text;
+    std::size_t op;  // the operation that carries the move
+    Move move;
+    std::uint32_t columns;
+    std::size_t ops;  // operations in all
+  };
+  const Case cases[] = {
+      {"(I3,2X,3X,A2)", 1, Move::kRight, 5, 2},
+      {"(I3,2X,T10,1X,A2)", 1, Move::kToColumn, 10, 2},
+      {"(T5,'x')", 0, Move::kToColumn, 4, 1},
+      {"(4X,/,I1)", 0, Move::kRight, 4, 2},
+      {"(I1,4X,T3)", 0, Move::kNone, 0, 1},
+      {"(I1,2X,(1X,I2))", 1, Move::kRight, 2, 3},  // kept apart from the reversion point
+      {"(I1,2X,(1X,I2))", 2, Move::kRight, 1, 3},
+  };
+  for (const Case& c : cases) {
+    const Layout layout(c.text);
+    ASSERT_EQ(layout.ops().size(), c.ops) << c.text;
+    EXPECT_EQ(layout.ops()[c.op].move, c.move) << c.text;
+    EXPECT_EQ(layout.ops()[c.op].columns, c.columns) << c.text;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "network/network_checks.h"
 #include "network_cases.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -175,7 +176,7 @@ TEST(CheckNetwork, RejectsWhatTheMatricesCannotHold) {
     std::ostringstream screen;
     bool ok = false;
     {
-      RecordIo io(keyboard, screen, false, dir.path().string());
+      ProgramIo io(keyboard, screen, false, dir.path().string());
       io.open_new(UNIT_REPORT, "T.SAL");
       ok = check_network(io, *data);
       io.close(UNIT_REPORT);

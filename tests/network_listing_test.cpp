@@ -8,6 +8,7 @@
 #include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "network_cases.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -20,7 +21,7 @@ std::vector<std::string> report_of(Write write, std::string* screen_text = nullp
   std::istringstream keyboard;
   std::ostringstream screen;
   {
-    RecordIo io(keyboard, screen, false, dir.path().string());
+    ProgramIo io(keyboard, screen, false, dir.path().string());
     io.open_new(UNIT_REPORT, "T.SAL");
     write(io);
     io.close(UNIT_REPORT);
@@ -50,7 +51,7 @@ TEST(MatrixLayouts, BuiltFromTheNumberOfBuses) {
   };
   std::istringstream keyboard;
   std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  ProgramIo io(keyboard, screen);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     const MatrixLayouts l = build_matrix_layouts(io, c.n);

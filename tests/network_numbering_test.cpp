@@ -6,6 +6,7 @@
 
 #include "network/bus_numbering.h"
 #include "network_cases.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -106,7 +107,7 @@ TEST(WriteBusTable, ListsEveryBusInTheReportOnly) {
                   .build();
   number_buses(*data);
   {
-    RecordIo io(keyboard, screen, false, dir.path().string());
+    ProgramIo io(keyboard, screen, false, dir.path().string());
     io.open_new(UNIT_REPORT, "T.SAL");
     write_bus_table(io, *data);
     io.close(UNIT_REPORT);

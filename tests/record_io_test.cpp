@@ -1,6 +1,8 @@
-// The record layer: how a layout is worked through over its items, READ of
-// whole lines, the units and their files, and the diagnostics that end a run.
-#include "run/record_io.h"
+// The record engine: how a layout is worked through over its items, READ of
+// whole lines, the units and their files, and the diagnostics that end a
+// run.  Most tests use the engine with the program's units declared; one
+// gives it units of its own.
+#include "io/record_io.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +10,11 @@
 #include <vector>
 
 #include "io_test_support.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
 namespace {
-
-#ifdef _WIN32
-constexpr std::string_view kEnd = "\r\n";
-#else
-constexpr std::string_view kEnd = "\n";
-#endif
-
-// The records, each closed by the host's line end.
-std::string records(std::initializer_list<std::string_view> lines) {
-  std::string s;
-  for (const std::string_view l : lines) {
-    s += l;
-    s += kEnd;
-  }
-  return s;
-}
 
 std::vector<Value> ints(std::initializer_list<std::int32_t> v) {
   std::vector<Value> values;
@@ -129,14 +116,6 @@ TEST(Write, ListDirected) {
   c.io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
   c.io.write_list(UNIT_SCREEN);
   EXPECT_EQ(c.shown(), records({" ERROR: EL NOMBRE DEL ARCHIVO FUENTE", ""}));
-}
-
-TEST(Write, ClearScreenIsExactly25LineEnds) {
-  Console c;
-  c.io.clear_screen();
-  std::string expected;
-  for (int k = 0; k < 25; ++k) expected += kEnd;
-  EXPECT_EQ(c.shown(), expected);
 }
 
 TEST(Write, InternalWriteFillsTheBufferWithBlanks) {
@@ -246,14 +225,9 @@ TEST(Read, TheLastLineWithoutALineEnd) {
   }
   {  // shorter: the end of the input inside field 3
     Console c{"BARRA1BARRA2"};
-    try {
-      read_items(c.io, UNIT_KEYBOARD, header, items());
-      FAIL() << "a cut last line was read";
-    } catch (const IoError& e) {
-      EXPECT_STREQ(e.what(),
-                   "keyboard (unit 5) line 1: end of input inside field 3 (F7.4): the last line "
-                   "has no line end (layout (2A6,12X,4F7.4))");
-    }
+    EXPECT_EQ(io_error_of([&] { read_items(c.io, UNIT_KEYBOARD, header, items()); }),
+              "keyboard (unit 5) line 1: end of input inside field 3 (F7.4): the last line "
+              "has no line end (layout (2A6,12X,4F7.4))");
   }
 }
 
@@ -279,22 +253,19 @@ TEST(Read, ItemsThatDoNotSuitTheLayoutAreRefused) {
 TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
   TempDir dir;
   write_file(dir / "EJEMPLO.CCC", "1\n2\n3\n4\n5\nBARRA1BARRA2            0.x000 0.2000\n");
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
+  Console c{{}, dir.path().string()};
+  RecordIo& io = c.io;
   ASSERT_TRUE(io.open_old(UNIT_CASE, "EJEMPLO.CCC"));
   Chars<80> line{};
   for (int k = 0; k < 5; ++k) io.read(UNIT_CASE, Layout("(A80)"), {in(line)});
   Chars<6> a{}, b{};
   float v[4] = {};
-  try {
-    io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"), {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
-    FAIL() << "a letter was read as a number";
-  } catch (const IoError& e) {
-    EXPECT_STREQ(e.what(),
-                 "EJEMPLO.CCC (unit 8) line 6: 'x' cannot be part of a number (field 3, F7.4, "
-                 "layout (2A6,12X,4F7.4))");
-  }
+  EXPECT_EQ(io_error_of([&] {
+              io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
+                      {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+            }),
+            "EJEMPLO.CCC (unit 8) line 6: 'x' cannot be part of a number (field 3, F7.4, "
+            "layout (2A6,12X,4F7.4))");
 }
 
 TEST(Diagnostic, Messages) {
@@ -316,28 +287,22 @@ TEST(Diagnostic, Messages) {
     std::int32_t n = 0;
     Chars<1> a{};
     const Layout layout(c.layout);
-    try {
-      if (layout.ops()[0].kind == OpKind::kA) {
-        con.io.read(UNIT_KEYBOARD, layout, {in(a)});
-      } else {
-        con.io.read(UNIT_KEYBOARD, layout, {in(n)});
-      }
-      ADD_FAILURE() << c.input << " was read";
-    } catch (const IoError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(io_error_of([&] {
+                if (layout.ops()[0].kind == OpKind::kA) {
+                  con.io.read(UNIT_KEYBOARD, layout, {in(a)});
+                } else {
+                  con.io.read(UNIT_KEYBOARD, layout, {in(n)});
+                }
+              }),
+              c.message);
   }
   // The end of the keyboard after some lines.
   Console con{"s\nn\n"};
   Chars<1> a{};
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
-  try {
-    con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
-    ADD_FAILURE() << "read past the end";
-  } catch (const IoError& e) {
-    EXPECT_STREQ(e.what(), "keyboard (unit 5): end of input after line 2 (layout (A1))");
-  }
+  EXPECT_EQ(io_error_of([&] { con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)}); }),
+            "keyboard (unit 5): end of input after line 2 (layout (A1))");
 }
 
 // ---------------------------------------------------------------------------
@@ -347,9 +312,8 @@ TEST(Units, OpenOldTellsWhetherTheCaseFileCanBeRead) {
   TempDir dir;
   write_file(dir / "A.CCC", "x\n");
   std::filesystem::create_directory(dir / "D.CCC");
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
+  Console c{{}, dir.path().string()};
+  RecordIo& io = c.io;
   EXPECT_FALSE(io.open_old(UNIT_CASE, "MISSING.CCC"));
   EXPECT_FALSE(io.open_old(UNIT_CASE, "D.CCC"));  // a directory is no case file
   EXPECT_FALSE(io.open_old(UNIT_CASE, ""));
@@ -365,9 +329,8 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   TempDir dir;
   write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
   {
-    std::istringstream keyboard;
-    std::ostringstream screen;
-    RecordIo io(keyboard, screen, false, dir.path().string());
+    Console c{{}, dir.path().string()};
+    RecordIo& io = c.io;
     io.open_new(UNIT_REPORT, "R.SAL");
     io.write(UNIT_REPORT, Layout("('new',/,T3,A2)"), {out(std::string_view("\xA3\xA2"))});
     io.close(UNIT_REPORT);
@@ -375,89 +338,87 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "  \xA3\xA2"}));
 }
 
-// While the program waits at a prompt (where a user may end it by force),
-// the file on disk already holds exactly this run's text.
-TEST(Units, AtThePromptTheReportHoldsOnlyThisRunsText) {
-  TempDir dir;
-  write_file(dir / "R.SAL", std::string(5000, 'o') + "\nold report\n");
-  std::istringstream keyboard("s\n");
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
-  io.open_new(UNIT_REPORT, "R.SAL");
-  io.write(UNIT_REPORT, Layout("('new')"));
-  Chars<1> answer{};
-  io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
-  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new"}));
-  io.write(UNIT_REPORT, Layout("('more')"));
-  io.close(UNIT_REPORT);
-  EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "more"}));
-}
-
-TEST(Units, TheReportKeepsCodePage850WhileAUtf8ScreenIsConverted) {
-  TempDir dir;
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  {
-    RecordIo io(keyboard, screen, true, dir.path().string());
-    io.open_new(UNIT_REPORT, "R.SAL");
-    const Layout layout("('N\xA3mero',$)");
-    io.write(UNIT_SCREEN, layout);
-    io.write(UNIT_REPORT, layout);
-  }  // the end of the run closes the report
-  EXPECT_EQ(screen.str(), "N\xC3\xBAmero");
-  EXPECT_EQ(read_file(dir / "R.SAL"), "N\xA3mero");
-}
-
 TEST(Units, CloseOfAUnitThatIsNotOpenDoesNothing) {
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen);
+  Console c;
+  RecordIo& io = c.io;
   EXPECT_NO_THROW(io.close(UNIT_CASE));
   EXPECT_NO_THROW(io.close(UNIT_REPORT));
   EXPECT_NO_THROW(io.close(UNIT_REPORT));
   EXPECT_NO_THROW(io.close_all());
-  EXPECT_EQ(screen.str(), "");
+  EXPECT_EQ(c.screen.str(), "");
 }
 
 TEST(Units, AReportThatCannotBeCreatedEndsTheRun) {
   TempDir dir;
   std::filesystem::create_directory(dir / "X.SAL");
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen, false, dir.path().string());
-  try {
-    io.open_new(UNIT_REPORT, "X.SAL");
-    FAIL() << "a directory was opened as the report";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot create the report file X.SAL (unit 9)", 0), 0u)
-        << e.what();
-  }
+  Console c{{}, dir.path().string()};
+  RecordIo& io = c.io;
+  const std::string error = io_error_of([&] { io.open_new(UNIT_REPORT, "X.SAL"); });
+  EXPECT_EQ(error.rfind("cannot create the report file X.SAL (unit 9)", 0), 0u) << error;
   EXPECT_THROW(io.open_new(UNIT_REPORT, "NO/SUCH/DIR.SAL"), IoError);
 }
 
 TEST(Units, AFailedWriteEndsTheRun) {
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  RecordIo io(keyboard, screen);
-  screen.setstate(std::ios::badbit);
-  try {
-    io.write(UNIT_SCREEN, Layout("('prompt',$)"));  // a prompt is handed over at once
-    FAIL() << "a write to a broken screen went unnoticed";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot write the screen (unit 6)", 0), 0u) << e.what();
-  }
+  Console c;
+  RecordIo& io = c.io;
+  c.screen.setstate(std::ios::badbit);
+  // A prompt is handed over at once.
+  const std::string error = io_error_of([&] { io.write(UNIT_SCREEN, Layout("('prompt',$)")); });
+  EXPECT_EQ(error.rfind("cannot write the screen (unit 6)", 0), 0u) << error;
 #ifdef __linux__
   // A full disk: the records reach the file when the report is closed.
   io.open_new(UNIT_REPORT, "/dev/full");
   io.write(UNIT_REPORT, Layout("('line')"));
-  try {
-    io.close(UNIT_REPORT);
-    FAIL() << "a write to a full disk went unnoticed";
-  } catch (const IoError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot write /dev/full (unit 9): ", 0), 0u) << e.what();
-  }
+  const std::string full = io_error_of([&] { io.close(UNIT_REPORT); });
+  EXPECT_EQ(full.rfind("cannot write /dev/full (unit 9): ", 0), 0u) << full;
   EXPECT_NO_THROW(io.close(UNIT_REPORT));  // closed all the same
 #endif
+}
+
+// The engine serves the units it is given: their numbers, roles and names,
+// the page that clears the console, and a file kept current at prompts
+// only when it is declared so.
+TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
+  const UnitDeclaration units[] = {
+      {.number = 1, .role = UnitRole::kConsoleInput, .name = "the terminal"},
+      {.number = 2, .role = UnitRole::kConsoleOutput, .name = "the display", .page_lines = 3},
+      {.number = 4, .role = UnitRole::kInputFile, .name = "the data file"},
+      {.number = 7, .role = UnitRole::kOutputFile, .name = "the log"},
+      {.number = 8,
+       .role = UnitRole::kOutputFile,
+       .name = "the journal",
+       .kept_current_at_prompts = true},
+  };
+  TempDir dir;
+  std::filesystem::create_directory(dir / "D");
+  std::istringstream terminal("x\n");
+  std::ostringstream display;
+  RecordIo io(units, terminal, display, false, dir.path().string());
+  io.clear_screen();
+  io.flush_screen();
+  EXPECT_EQ(display.str(), records({"", "", ""}));
+
+  io.open_new(7, "LOG");
+  io.open_new(8, "JOURNAL");
+  io.write(7, Layout("('logged')"));
+  io.write(8, Layout("('noted')"));
+  Chars<1> a{};
+  io.read(1, Layout("(A1)"), {in(a)});
+  EXPECT_EQ(read_file(dir / "LOG"), "");  // still in the engine's buffer
+  EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
+
+  EXPECT_EQ(io_error_of([&] { io.read(1, Layout("(A1)"), {in(a)}); }),
+            "the terminal (unit 1): end of input after line 1 (layout (A1))");
+  const std::string error = io_error_of([&] { io.open_new(7, "D"); });
+  EXPECT_EQ(error.rfind("cannot create the log D (unit 7)", 0), 0u) << error;
+  EXPECT_THROW(io.open_old(7, "LOG"), LayoutError);  // not an input file
+  EXPECT_THROW(io.open_new(4, "X"), LayoutError);    // not an output file
+  EXPECT_THROW(io.write(5, Layout("('x')")), LayoutError);  // not declared
+  EXPECT_THROW(io.read(2, Layout("(A1)"), {in(a)}), LayoutError);
+
+  const UnitDeclaration twice[] = {{.number = 3, .role = UnitRole::kOutputFile, .name = "a"},
+                            {.number = 3, .role = UnitRole::kInputFile, .name = "b"}};
+  EXPECT_THROW(RecordIo(twice, terminal, display), LayoutError);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "report/polar.h"
-#include "run/fields.h"
+#include "io/fields.h"
 
 namespace kestro {
 namespace {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "report/fault_report.h"
-#include "run/fields.h"
+#include "io/fields.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 namespace kestro {
@@ -44,7 +45,7 @@ std::vector<std::string> render(const Workspace& w) {
   std::istringstream keyboard;
   std::ostringstream screen;
   {
-    RecordIo io(keyboard, screen, false, dir.path().string());
+    ProgramIo io(keyboard, screen, false, dir.path().string());
     io.open_new(UNIT_REPORT, "PRUEBA.SAL");
     write_fault_report(io, w.data, w.fault_spec, w.results);
     io.close(UNIT_REPORT);

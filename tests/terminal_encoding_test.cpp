@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "run/code_page.h"
-#include "run/record_io.h"
+#include "io/code_page.h"
+#include "run/program_io.h"
 #include "test_support.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -85,7 +85,7 @@ TEST(ScreenEncoding, RecordIoConvertsTheScreenOnlyWhenAsked) {
     std::istringstream keyboard;
     std::ostringstream screen;
     {
-      RecordIo io(keyboard, screen, utf8, dir.path().string());
+      ProgramIo io(keyboard, screen, utf8, dir.path().string());
       io.open_new(UNIT_REPORT, "R.SAL");
       const Layout record("(T3,'Tensi\xA2n',I3)");
       const Layout prompt("(T3,'N\xA3mero? ',$)");

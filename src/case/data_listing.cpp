@@ -3,7 +3,7 @@
 #include <string>
 
 #include "case/case_reader.h"
-#include "run/data_error.h"
+#include "data_error.h"
 
 namespace kestro {
 

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "case_data.h"
-#include "run/record_io.h"
+#include "io/record_io.h"
+#include "units.h"
 
 namespace kestro {
 

@@ -1,6 +1,7 @@
 #include "fault/fault_analysis.h"
 
-#include "run/layout.h"
+#include "io/layout.h"
+#include "no_solution.h"
 
 namespace kestro {
 
@@ -22,10 +23,6 @@ const Layout kI1("(I1)");
 const Layout kWorking("(/,/,T10,'Aguarde, se estan efectuando los calculos',' solicitados')");
 // A fault impedance equal and opposite to the Thevenin impedance leaves
 // nothing to limit the current: no finite result exists.
-const Layout kNoSolution(
-    "(/,T10,'*** LA FALLA EN LA BARRA ',A,' NO TIENE SOLUCION FINITA ***',"
-    "/,T10,'LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS')");
-
 // The sequence results that a fault may leave unwritten (the negative- and
 // zero-sequence values of a three-phase fault, the zero-sequence values of a
 // line-to-line fault) start from zero for every fault.  Phase values and
@@ -106,12 +103,6 @@ void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, Fa
   compute_fault_currents(data, fault_spec, results);
   compute_post_fault(data, fault_spec, results);
   if (!results.results_finite) write_no_solution(io, UNIT_SCREEN, data, fault_spec);
-}
-
-void write_no_solution(RecordIo& io, int unit, const CaseData& data, const FaultSpec& fault_spec) {
-  const BusName& name = data.bus_name[fault_spec.fault_bus];
-  const std::string_view shown = name.view().substr(0, name.trimmed_length());
-  io.write(unit, kNoSolution, {out(shown)});
 }
 
 }  // namespace kestro

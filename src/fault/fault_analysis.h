@@ -3,7 +3,8 @@
 #pragma once
 
 #include "case_data.h"
-#include "run/record_io.h"
+#include "io/record_io.h"
+#include "units.h"
 
 namespace kestro {
 
@@ -13,9 +14,5 @@ void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, Fa
 // The computation alone, for a FaultSpec already filled.
 void compute_fault_currents(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);
-
-// The message, on the screen and in the report, for a fault whose results
-// are not all finite (results_finite false), written to `unit`.
-void write_no_solution(RecordIo& io, int unit, const CaseData& data, const FaultSpec& fault_spec);
 
 }  // namespace kestro

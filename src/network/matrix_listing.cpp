@@ -6,7 +6,7 @@
 
 #include "network/invert_matrix.h"
 #include "network/ungrounded_sections.h"
-#include "run/data_error.h"
+#include "data_error.h"
 
 namespace kestro {
 

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "case_data.h"
-#include "run/layout.h"
-#include "run/record_io.h"
+#include "io/layout.h"
+#include "io/record_io.h"
+#include "units.h"
 
 namespace kestro {
 

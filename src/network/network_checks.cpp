@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "network/sequence_matrices.h"
-#include "run/data_error.h"
+#include "data_error.h"
 
 namespace kestro {
 

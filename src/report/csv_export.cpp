@@ -5,8 +5,8 @@
 #include <numbers>
 #include <ostream>
 
+#include "io/utf8_text.h"
 #include "report/polar.h"
-#include "run/utf8_text.h"
 
 namespace kestro {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "fault/fault_analysis.h"
+#include "no_solution.h"
 #include "report/polar.h"
 
 namespace kestro {

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "case_data.h"
-#include "run/record_io.h"
+#include "io/record_io.h"
+#include "units.h"
 
 namespace kestro {
 

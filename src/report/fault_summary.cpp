@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "io/fields.h"
+#include "io/utf8_text.h"
 #include "report/polar.h"
-#include "run/fields.h"
-#include "run/utf8_text.h"
 
 namespace kestro {
 

@@ -10,12 +10,12 @@
 #include <streambuf>
 #include <vector>
 
+#include "io/record_io.h"
+#include "io/utf8_text.h"
 #include "report/csv_export.h"
 #include "report/fault_summary.h"
 #include "run/faults_file.h"
-#include "run/record_io.h"
 #include "run/run_driver.h"
-#include "run/utf8_text.h"
 
 namespace kestro {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/utf8_text.h"
 #include "run/faults_file.h"
-#include "run/utf8_text.h"
 
 #ifndef KESTRO_VERSION
 #define KESTRO_VERSION "1.0"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "run/fields.h"
-#include "run/utf8_text.h"
+#include "io/fields.h"
+#include "io/utf8_text.h"
 
 namespace kestro {
 

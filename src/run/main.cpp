@@ -2,11 +2,11 @@
 // components.
 #include <iostream>
 
+#include "io/utf8_text.h"
 #include "run/batch_run.h"
 #include "run/command_line.h"
 #include "run/run_driver.h"
 #include "run/terminal.h"
-#include "run/utf8_text.h"
 
 int main(int argc, char** argv) {
   kestro::prepare_process();

@@ -11,6 +11,7 @@
 #include "network/network_checks.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
+#include "run/program_io.h"
 
 namespace kestro {
 
@@ -41,9 +42,9 @@ const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
 
 bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
 
-}  // namespace
-
-CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
+// The banner, the case name as typed and the file names formed from it;
+// false when the name is too long.
+bool ask_case_name(RecordIo& io, CaseData& data) {
   io.clear_screen();
   io.write(UNIT_SCREEN, kBanner);
   io.write(UNIT_SCREEN, kNamePrompt);
@@ -53,40 +54,58 @@ CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
   if (length > kMaxCaseName) {
     io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
     io.write_list(UNIT_SCREEN, "SUPERA LOS  30 CARACTERES ADMITIDOS");
-    data.data_ok.assign("NO");
-    return CaseOutcome::kNotComputed;
+    return false;
   }
   // The name is used as typed: no case change, and an extension typed by
   // the user stays part of it.
   const std::string_view name = typed.view().substr(0, length);
   data.case_file_name.assign(std::string(name) + ".CCC");
   data.report_file_name.assign(std::string(name) + ".SAL");
+  return true;
+}
 
+// The case file opened for reading, then the report for writing, which
+// receives the banner; false (after the message and its pause) when the
+// case file cannot be read.
+bool open_case_files(RecordIo& io, CaseData& data) {
   // The operating system ends a file name at a zero byte, so a typed name
   // holding one would open some other file than the one named, and the
   // report could then be written over it: no file has such a name.
-  const bool nameable = name.find('\0') == std::string_view::npos;
-  if (!nameable || !io.open_old(UNIT_CASE, file_name_of(data.case_file_name.view()))) {
+  const std::string_view case_file = file_name_of(data.case_file_name.view());
+  const bool nameable = case_file.find('\0') == std::string_view::npos;
+  if (!nameable || !io.open_old(UNIT_CASE, case_file)) {
     io.write(UNIT_SCREEN, kMissingFile);
     Chars<1> pause{};
     io.read(UNIT_KEYBOARD, kA1, {in(pause)});
-    data.data_ok.assign("NO");
-    return CaseOutcome::kNotComputed;
+    return false;
   }
   io.open_new(UNIT_REPORT, file_name_of(data.report_file_name.view()));
   io.write(UNIT_REPORT, kBanner);
+  return true;
+}
 
-  if (!load_case(io, data)) return CaseOutcome::kNotComputed;
-  if (is_no(data.data_ok)) return CaseOutcome::kDeclined;
-  if (!check_network(io, data)) {
-    data.data_ok.assign("NO");
-    return CaseOutcome::kNotComputed;
-  }
+// The network stage on a confirmed case: the checks, the bus numbers, the
+// sequence matrices and their listing; false when the network cannot be
+// computed.
+bool prepare_network(RecordIo& io, CaseData& data) {
+  if (!check_network(io, data)) return false;
   number_buses(data);
   assemble_sequence_matrices(data);
   write_end_of_data(io);
   write_bus_table(io, data);
-  if (!list_network_matrices(io, data)) {
+  return list_network_matrices(io, data);
+}
+
+}  // namespace
+
+CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
+  if (!ask_case_name(io, data) || !open_case_files(io, data)) {
+    data.data_ok.assign("NO");
+    return CaseOutcome::kNotComputed;
+  }
+  if (!load_case(io, data)) return CaseOutcome::kNotComputed;
+  if (is_no(data.data_ok)) return CaseOutcome::kDeclined;
+  if (!prepare_network(io, data)) {
     data.data_ok.assign("NO");
     return CaseOutcome::kNotComputed;
   }
@@ -127,7 +146,7 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
   auto data = std::make_unique<CaseData>();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
-  RecordIo io(keyboard, screen, screen_utf8, directory);
+  ProgramIo io(keyboard, screen, screen_utf8, directory);
   try {
     return main_program(io, *data, *fault_spec, *results, observer);
   } catch (const IoError& e) {

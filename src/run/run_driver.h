@@ -6,7 +6,7 @@
 #include <string>
 
 #include "case_data.h"
-#include "run/record_io.h"
+#include "io/record_io.h"
 #include "run/run_observer.h"
 
 namespace kestro {

@@ -1,7 +1,6 @@
-// The command line's own texts (usage, summary headings, diagnostics) are
-// kept as UTF-8 and written in the screen's encoding: UTF-8 for a terminal
-// that expects it, code page 850 otherwise.  Names from a case file are code
-// page 850 and are turned into UTF-8 when they join such a text.
+// Texts kept as UTF-8 (usage, tables, diagnostics) written in the screen's
+// encoding: UTF-8 for a terminal that expects it, code page 850 otherwise.
+// Names read as code page 850 are turned into UTF-8 to join such a text.
 #pragma once
 
 #include <iosfwd>

@@ -1,9 +1,9 @@
-#include "run/utf8_text.h"
+#include "io/utf8_text.h"
 
 #include <array>
 #include <ostream>
 
-#include "run/code_page.h"
+#include "io/code_page.h"
 
 namespace kestro {
 

@@ -1,4 +1,4 @@
-#include "fields.h"
+#include "io/fields.h"
 
 #include <charconv>
 #include <cmath>
@@ -30,7 +30,8 @@ char* grow(std::string& record, int w) {
 
 // x * 10^d rounded to an integer, when that is exactly the decimal that the
 // C library's fixed-point conversion prints for x with d decimals: for the
-// values of the program (floats, up to 9 decimals, |x| * 10^d below 2^53).
+// values that F fields write (floats, up to 9 decimals, |x| * 10^d below
+// 2^53).
 // A float is m * 2^e with |m| < 2^24, and 10^d = 5^d * 2^d with 5^d < 2^21,
 // so x * 10^d = (m * 5^d) * 2^(e + d) needs fewer than 45 significant bits
 // and the double product is exact; rounding it with ties to even then gives
@@ -199,103 +200,155 @@ bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
   return true;
 }
 
-bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
-  // Significant digits are gathered into `digits`; `exponent` is the power
-  // of ten that applies to them as an integer.
-  char digits[48];
-  std::size_t ndigits = 0;
-  long exponent = 0;
-  bool negative = false;
-  bool point = false;
-  long after_point = 0;
+namespace {
 
-  enum class State { kSign, kMantissa, kExpSign, kExpDigits } state = State::kSign;
-  bool exp_negative = false;
-  bool exp_digit_seen = false;
-  long exp_value = 0;
-  bool exp_present = false;
-
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
-    if (is_blank(c)) continue;
-    switch (state) {
-      case State::kSign:
-        state = State::kMantissa;
-        if (c == '+' || c == '-') {
-          negative = c == '-';
-          continue;
-        }
-        [[fallthrough]];
-      case State::kMantissa:
-        if (is_digit(c)) {
-          if (point) ++after_point;
-          if (ndigits == 0 && c == '0') continue;  // leading zeros carry nothing
-          if (ndigits < sizeof digits) {
-            digits[ndigits++] = c;
-          } else if (!point) {
-            ++exponent;  // a digit beyond what float can use still counts its place
-          } else {
-            --after_point;
-          }
-          continue;
-        }
-        if (c == '.' && !point) {
-          point = true;
-          continue;
-        }
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-          exp_present = true;
-          state = State::kExpSign;
-          continue;
-        }
-        if (c == '+' || c == '-') {  // an exponent written as a bare sign
-          exp_present = true;
-          exp_negative = c == '-';
-          state = State::kExpDigits;
-          continue;
-        }
-        fault = {i, c, "cannot be part of a number"};
-        return false;
-      case State::kExpSign:
-        state = State::kExpDigits;
-        if (c == '+' || c == '-') {
-          exp_negative = c == '-';
-          continue;
-        }
-        [[fallthrough]];
-      case State::kExpDigits:
-        if (!is_digit(c)) {
-          fault = {i, c, "cannot be part of a number"};
-          return false;
-        }
-        exp_digit_seen = true;
-        if (exp_value < 100000) exp_value = exp_value * 10 + (c - '0');
+// The characters of an F input field, taken one by one (blanks left out):
+// an optional sign, digits with at most one point, then an optional
+// exponent.  The significant digits are gathered into `digits`; `exponent`
+// is the power of ten that applies to them as an integer.
+class RealScan {
+ public:
+  // Takes the characters of `field`; the offset of the first that cannot
+  // be part of the number, npos when every one can.
+  std::size_t scan(std::string_view field) {
+    for (std::size_t i = 0; i < field.size(); ++i) {
+      const char c = field[i];
+      if (is_blank(c)) continue;
+      if (state_ == State::kMantissa && is_digit(c)) {  // most characters
+        digit(c);
         continue;
+      }
+      if (!take(c)) return i;
+    }
+    return std::string_view::npos;
+  }
+
+  // An exponent letter or sign with no digit after it.
+  bool exponent_unfinished() const { return exp_present_ && !exp_digit_seen_; }
+
+  // The value as a decimal string for strtod, "" for zero; without a point
+  // the last d digits are decimals.
+  const char* decimal(int d) {
+    if (ndigits_ == 0) return "";
+    long exponent = exponent_ + (point_ ? -after_point_ : -static_cast<long>(d));
+    if (exp_present_) exponent += exp_negative_ ? -exp_value_ : exp_value_;
+    std::size_t n = 0;
+    if (negative_) text_[n++] = '-';
+    std::memcpy(text_ + n, digits_, ndigits_);
+    n += ndigits_;
+    text_[n++] = 'e';
+    const auto res = std::to_chars(text_ + n, text_ + sizeof text_ - 1, exponent);
+    *res.ptr = '\0';
+    return text_;
+  }
+
+ private:
+  enum class State : std::uint8_t { kSign, kMantissa, kExpSign, kExpDigits };
+
+  // One character other than a digit of the mantissa; false when it
+  // cannot be part of the number.
+  bool take(char c) {
+    switch (state_) {
+      case State::kSign:
+        return signed_part(c, negative_, State::kMantissa);
+      case State::kMantissa:
+        return mantissa(c);
+      case State::kExpSign:
+        return signed_part(c, exp_negative_, State::kExpDigits);
+      case State::kExpDigits:
+        return exponent_digit(c);
+    }
+    return false;
+  }
+
+  // The optional sign before the digits of the mantissa or of the
+  // exponent; the first character after it goes to state `next`.
+  bool signed_part(char c, bool& negative, State next) {
+    state_ = next;
+    if (c == '+' || c == '-') {
+      negative = c == '-';
+      return true;
+    }
+    return next == State::kMantissa ? mantissa(c) : exponent_digit(c);
+  }
+
+  void digit(char c) {
+    if (point_) ++after_point_;
+    if (ndigits_ == 0 && c == '0') return;  // leading zeros carry nothing
+    if (ndigits_ < sizeof digits_) {
+      digits_[ndigits_++] = c;
+    } else if (!point_) {
+      ++exponent_;  // a digit beyond what float can use still counts its place
+    } else {
+      --after_point_;
     }
   }
-  if (exp_present && !exp_digit_seen) {
+
+  bool mantissa(char c) {
+    if (is_digit(c)) {
+      digit(c);
+      return true;
+    }
+    if (c == '.' && !point_) {
+      point_ = true;
+      return true;
+    }
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      exp_present_ = true;
+      state_ = State::kExpSign;
+      return true;
+    }
+    if (c == '+' || c == '-') {  // an exponent written as a bare sign
+      exp_present_ = true;
+      exp_negative_ = c == '-';
+      state_ = State::kExpDigits;
+      return true;
+    }
+    return false;
+  }
+
+  bool exponent_digit(char c) {
+    if (!is_digit(c)) return false;
+    exp_digit_seen_ = true;
+    if (exp_value_ < 100000) exp_value_ = exp_value_ * 10 + (c - '0');
+    return true;
+  }
+
+  State state_ = State::kSign;
+  char digits_[48];
+  std::size_t ndigits_ = 0;
+  long exponent_ = 0;
+  bool negative_ = false;
+  bool point_ = false;
+  long after_point_ = 0;
+  bool exp_present_ = false;
+  bool exp_negative_ = false;
+  bool exp_digit_seen_ = false;
+  long exp_value_ = 0;
+  char text_[sizeof digits_ + 32];
+};
+
+}  // namespace
+
+bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
+  RealScan scan;
+  const std::size_t bad = scan.scan(field);
+  if (bad != std::string_view::npos) {
+    fault = {bad, field[bad], "cannot be part of a number"};
+    return false;
+  }
+  if (scan.exponent_unfinished()) {
     fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),
              "ends an exponent without digits"};
     return false;
   }
-  exponent += point ? -after_point : -static_cast<long>(d);
-  if (exp_present) exponent += exp_negative ? -exp_value : exp_value;
-  if (ndigits == 0) {
-    // A zero is a zero whatever its sign ("-0.000" reads as 0.0): a negative
-    // zero would turn the angle of a later polar conversion by 360 degrees.
-    value = 0.0f;
-    return true;
-  }
-  // Decimal to double (correctly rounded by strtod), then to float.
-  char text[sizeof digits + 32];
-  std::size_t n = 0;
-  if (negative) text[n++] = '-';
-  std::memcpy(text + n, digits, ndigits);
-  n += ndigits;
-  text[n++] = 'e';
-  auto res = std::to_chars(text + n, text + sizeof text - 1, exponent);
-  *res.ptr = '\0';
-  value = static_cast<float>(std::strtod(text, nullptr));
+  const char* decimal = scan.decimal(d);
+  // A zero is a zero whatever its sign ("-0.000" reads as 0.0): a negative
+  // zero would turn the angle of a later polar conversion by 360 degrees.
+  // Any other value goes from its decimal to double (correctly rounded by
+  // strtod), then to float: two roundings, as libf2c makes them, so that a
+  // file reads to the same floats with either.
+  value = *decimal == '\0' ? 0.0f : static_cast<float>(std::strtod(decimal, nullptr));
   return true;
 }
 

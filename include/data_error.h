@@ -5,12 +5,17 @@
 
 #include <string_view>
 
-#include "run/record_io.h"
+#include "io/record_io.h"
+#include "units.h"
 
 namespace kestro {
 
 // Writes the two-line message with `detail` (plain ASCII, upper case) to the
 // screen and, when it is open, to the report.
-void write_data_error(RecordIo& io, std::string_view detail, bool to_report = true);
+inline void write_data_error(RecordIo& io, std::string_view detail, bool to_report = true) {
+  static const Layout kDataError("(/,5X,'*** ERROR EN LOS DATOS DEL CASO ***',/,5X,A)");
+  io.write(UNIT_SCREEN, kDataError, {out(detail)});
+  if (to_report) io.write(UNIT_REPORT, kDataError, {out(detail)});
+}
 
 }  // namespace kestro

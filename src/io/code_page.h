@@ -1,5 +1,5 @@
-// The program's texts and the bytes of case files are code page 850.  A
-// terminal that expects UTF-8 gets them converted; files and pipes never do.
+// Records are code page 850 bytes.  A terminal that expects UTF-8 gets them
+// converted; files and pipes never do.
 #pragma once
 
 #include <string>

@@ -1,0 +1,91 @@
+// Layout strings: the edit-descriptor notation in which records are
+// described, e.g. "(T13,A6,T26,A6,T37,F5.3)".
+//
+// A layout is compiled once into one flat list of operations, which a WRITE
+// and a READ both walk (io/traverse.h): repeat counts are unrolled, and
+// every run of X and T moves is folded into the operation after it, so that
+// a walk takes one step per text, field or record end.  The descriptors
+// understood are 'text' and n('text'), nH, n( ... ), nX, Tn, /, $, Aw (and
+// A), Iw and Fw.d; blanks and commas between descriptors are ignored.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestro {
+
+// A misuse of the engine by the program: a malformed layout string, items
+// that do not suit it, a unit that was not declared for what is asked of
+// it.  Layouts and units are part of the program, so this is a programming
+// error, never a user error.
+class LayoutError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+enum class OpKind : std::uint8_t {
+  kText,    // literal text: `width` bytes of the pool from `text_at`
+  kMove,    // a move with no operation after it before the reversion point
+  kSlash,   // end of record
+  kDollar,  // keep the last record open
+  kA,       // character field, `width` columns (0: the item's own length)
+  kI,       // integer field, `width` columns
+  kF,       // real field, `width` columns, `decimals` decimals
+};
+
+constexpr bool is_data(OpKind k) { return k == OpKind::kA || k == OpKind::kI || k == OpKind::kF; }
+
+// Where the X and T descriptors written before an operation move the
+// position, all of them folded into one move.
+enum class Move : std::uint8_t {
+  kNone,
+  kRight,     // `columns` to the right
+  kToColumn,  // to column `columns`, counted from 0
+};
+
+struct LayoutOp {
+  OpKind kind;
+  Move move;               // applied before the operation
+  std::uint16_t width;     // text: its length in bytes
+  std::uint16_t decimals;  // F
+  std::uint32_t columns;   // of the move
+  std::uint32_t text_at;   // text: offset in the literal pool
+};
+
+class Layout {
+ public:
+  // Compiles `text`; throws LayoutError with the position of the fault.
+  explicit Layout(std::string_view text);
+
+  const std::string& text() const { return source_; }
+  const std::vector<LayoutOp>& ops() const { return ops_; }
+  std::string_view literal(const LayoutOp& op) const {
+    return std::string_view(pool_).substr(op.text_at, op.width);
+  }
+  // Index in ops() where the layout starts again when items remain at its
+  // end: the last group at its outermost level, or the beginning.
+  std::size_t reversion_point() const { return reversion_; }
+  // Whether a data descriptor follows the reversion point (without one,
+  // leftover items could never be consumed).
+  bool data_after_reversion() const { return data_after_reversion_; }
+  bool has_data() const { return has_data_; }
+
+  // Upper bound on the number of descriptors of one layout once unrolled.
+  static constexpr std::size_t kMaxOps = 4096;
+
+ private:
+  std::string source_;
+  std::string pool_;
+  std::vector<LayoutOp> ops_;
+  std::size_t reversion_ = 0;
+  bool data_after_reversion_ = false;
+  bool has_data_ = false;
+};
+
+// Describes one operation for a diagnostic, e.g. "F7.4", "A6" or "/".
+std::string describe(const LayoutOp& op);
+
+}  // namespace kestro

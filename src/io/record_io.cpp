@@ -1,0 +1,579 @@
+#include "io/record_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "io/code_page.h"
+#include "io/fields.h"
+#include "io/traverse.h"
+
+namespace kestro {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// Output is collected and handed to the file or stream in blocks of this size.
+constexpr std::size_t kFlushSize = 1 << 16;
+// Bytes of one input line that are kept; the rest of a longer line is
+// skipped (no field of a line of text reaches that far).
+constexpr std::size_t kMaxLine = 1 << 16;
+
+std::string quote_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (c == '\t') return "a tab";
+  // Control bytes and the upper half of code page 850 by their number, so
+  // that the diagnostic stays readable on any terminal.
+  if (b < 0x20 || b >= 0x7F) {
+    static const char* hex = "0123456789ABCDEF";
+    return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
+  }
+  return std::string("'") + c + "'";
+}
+
+}  // namespace
+
+std::string_view file_name_of(std::string_view field) {
+  std::size_t n = field.size();
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return field.substr(0, n);
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+struct RecordIo::OutputUnit {
+  UnitDeclaration decl{};
+  std::string name;           // file name, or the console's name
+  std::FILE* file = nullptr;  // output file
+  std::ostream* stream = nullptr;  // screen
+  std::string buffer;
+  bool open = false;
+  std::uint64_t written = 0;  // bytes handed to the file by this run
+  bool cut_pending = false;   // an older file is being written over from its first byte
+
+  void flush() {
+    // An internal WRITE has nowhere to send its record; it stays here.
+    if (buffer.empty() || (file == nullptr && stream == nullptr)) return;
+    bool ok = true;
+    errno = 0;
+    if (file != nullptr) {
+      const std::size_t n = std::fwrite(buffer.data(), 1, buffer.size(), file);
+      written += n;
+      ok = n == buffer.size();
+    } else if (stream != nullptr) {
+      stream->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      stream->flush();
+      ok = static_cast<bool>(*stream);
+    }
+    buffer.clear();
+    if (!ok) fail_write();
+  }
+  // Hands everything written so far to the operating system, so that the
+  // file keeps it whatever becomes of the process afterwards.
+  void hand_over() {
+    flush();
+    if (file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) != 0) fail_write();
+    cut();
+  }
+  // Cuts the file at the end of what this run wrote, so that nothing of an
+  // older, longer file stays after it.  Once done, the file only grows.
+  void cut() {
+    if (!cut_pending || file == nullptr) return;
+    errno = 0;
+    if (std::fflush(file) != 0 || !resize(file, written)) fail_write();
+    cut_pending = false;
+  }
+  static bool resize(std::FILE* f, std::uint64_t size) {
+#ifdef _WIN32
+    return _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0;
+#else
+    return ::ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+#endif
+  }
+  [[noreturn]] void fail_write() const {
+    std::string msg = "cannot write ";
+    msg += name;
+    msg += " (unit " + std::to_string(decl.number) + ")";
+    if (errno != 0) {
+      msg += ": ";
+      msg += std::strerror(errno);
+    }
+    throw IoError(msg);
+  }
+};
+
+struct RecordIo::InputUnit {
+  UnitDeclaration decl{};
+  std::string name;  // file name, or the console's name
+  std::istream* stream = nullptr;
+  std::FILE* file = nullptr;
+  bool open = false;
+  long line_number = 0;     // lines read so far
+  std::string line;         // the current record, without its line end
+  bool terminated = false;  // the current record ended with a line end
+
+  int get() {
+    if (file != nullptr) return std::getc(file);
+    return stream->rdbuf() != nullptr ? stream->rdbuf()->sbumpc() : EOF;
+  }
+
+  // Reads the next record; false at the end of the input.
+  bool fetch() {
+    line.clear();
+    terminated = false;
+    int c = get();
+    if (c == EOF) return false;
+    for (; c != EOF; c = get()) {
+      if (c == '\n') {
+        terminated = true;
+        break;
+      }
+      if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++line_number;
+    return true;
+  }
+
+  bool is_console() const { return decl.role == UnitRole::kConsoleInput; }
+
+  std::string where() const { return name + " (unit " + std::to_string(decl.number) + ")"; }
+  // The end met by a READ: of the console's input or of the file.
+  const char* end_name() const { return is_console() ? "input" : "file"; }
+};
+
+RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console_in,
+                   std::ostream& console_out, bool console_utf8, std::string directory)
+    : console_utf8_(console_utf8), directory_(std::move(directory)) {
+  bool console_in_bound = false;
+  for (const UnitDeclaration& decl : units) {
+    if (declared(decl.number)) {
+      throw LayoutError("unit " + std::to_string(decl.number) + " declared twice");
+    }
+    switch (decl.role) {
+      case UnitRole::kConsoleOutput:
+      case UnitRole::kOutputFile: {
+        auto& u = *outputs_.emplace_back(std::make_unique<OutputUnit>());
+        u.decl = decl;
+        if (decl.kept_current_at_prompts) kept_current_.push_back(&u);
+        if (decl.role == UnitRole::kConsoleOutput) {
+          if (console_out_ != nullptr) throw LayoutError("more than one console output unit");
+          u.name = decl.name;
+          u.stream = &console_out;
+          u.open = true;
+          u.buffer.reserve(kFlushSize);
+          console_out_ = &u;
+        }
+        break;
+      }
+      case UnitRole::kConsoleInput:
+      case UnitRole::kInputFile: {
+        auto& u = *inputs_.emplace_back(std::make_unique<InputUnit>());
+        u.decl = decl;
+        if (decl.role == UnitRole::kConsoleInput) {
+          if (console_in_bound) throw LayoutError("more than one console input unit");
+          u.name = decl.name;
+          u.stream = &console_in;
+          u.open = true;
+          console_in_bound = true;
+        }
+        break;
+      }
+    }
+  }
+  record_.resize(512);
+}
+
+RecordIo::~RecordIo() { close_all(); }
+
+namespace {
+
+// The unit numbered `unit` among `units`, nullptr when there is none.
+template <class Unit>
+Unit* numbered(const std::vector<std::unique_ptr<Unit>>& units, int unit) {
+  for (const auto& u : units) {
+    if (u->decl.number == unit) return u.get();
+  }
+  return nullptr;
+}
+
+// The same, open: a unit of another kind, or one not open, is a misuse.
+[[noreturn]] void refuse_unit(int unit, bool declared, const char* kind) {
+  if (!declared) throw LayoutError("unit " + std::to_string(unit) + " is not " + kind);
+  throw LayoutError("unit " + std::to_string(unit) + " is not open");
+}
+
+template <class Unit>
+Unit& open_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, const char* kind) {
+  Unit* u = numbered(units, unit);
+  if (u == nullptr || !u->open) refuse_unit(unit, u != nullptr, kind);
+  return *u;
+}
+
+// The same if it is declared as a file of `role`; nullptr otherwise.
+template <class Unit>
+Unit* file_unit(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role) {
+  Unit* u = numbered(units, unit);
+  return u != nullptr && u->decl.role == role ? u : nullptr;
+}
+
+}  // namespace
+
+bool RecordIo::declared(int unit) const {
+  return numbered(outputs_, unit) != nullptr || numbered(inputs_, unit) != nullptr;
+}
+
+RecordIo::OutputUnit& RecordIo::output(int unit) { return open_unit(outputs_, unit, "an output unit"); }
+
+RecordIo::InputUnit& RecordIo::input(int unit) { return open_unit(inputs_, unit, "an input unit"); }
+
+// ---------------------------------------------------------------------------
+// WRITE
+
+// The record being built lives in record_, whose size is only its room:
+// record_len_ is the length of the record (its last written column).
+char* RecordIo::room(std::size_t needed) {
+  if (needed > record_.size()) record_.resize(std::max(needed, 2 * record_.size()));
+  return record_.data();
+}
+
+void RecordIo::end_record(OutputUnit& dest, bool line_end) {
+  const std::string_view record(record_.data(), record_len_);
+  if (console_utf8_ && &dest == console_out_) {
+    append_cp850_as_utf8(dest.buffer, record);
+  } else {
+    dest.buffer.append(record);
+  }
+  if (line_end) dest.buffer.append(kLineEnd);
+  record_len_ = 0;
+  if (dest.buffer.size() >= kFlushSize) dest.flush();
+}
+
+// The writing side of the walk.  Text and fields are written straight into
+// the record at their column; the columns that X or T passed over are
+// filled with blanks only when something is written to their right.
+class RecordIo::Writer {
+ public:
+  Writer(RecordIo& io, OutputUnit& dest) : io_(io), dest_(dest) {}
+
+  std::size_t text(std::size_t pos, std::string_view text) {
+    std::memcpy(columns(pos, text.size()), text.data(), text.size());
+    return pos + text.size();
+  }
+  void next_record() { io_.end_record(dest_, true); }
+  void keep_open() { keep_open_ = true; }
+  void a(const FieldAt& f, const OutItem& item) {
+    format_a(columns(f.pos, f.width), item.text, static_cast<int>(f.width));
+  }
+  void i(const FieldAt& f, const OutItem& item) {
+    format_i(columns(f.pos, f.width), item.int_value, f.op.width);
+  }
+  void f(const FieldAt& f, const OutItem& item) {
+    format_f(columns(f.pos, f.width), item.real_value, f.op.width, f.op.decimals);
+  }
+
+  // The last record: ended, or left open by "$" and shown at once.
+  void finish() {
+    io_.end_record(dest_, !keep_open_);
+    if (keep_open_) dest_.flush();
+  }
+
+ private:
+  // Room for w columns at `pos`, the gap before them blank.
+  char* columns(std::size_t pos, std::size_t w) {
+    char* rec = io_.room(pos + w);
+    std::size_t& length = io_.record_len_;
+    if (pos > length) std::memset(rec + length, ' ', pos - length);
+    if (pos + w > length) length = pos + w;
+    return rec + pos;
+  }
+
+  RecordIo& io_;
+  OutputUnit& dest_;
+  bool keep_open_ = false;
+};
+
+// Runs `layout` over `items`, leaving every record it completes in `dest`;
+// a record kept open by "$" goes to `dest` without its line end.
+void RecordIo::run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
+  record_len_ = 0;
+  Writer writer(*this, dest);
+  traverse(layout, items, writer);
+  writer.finish();
+}
+
+void RecordIo::write(int unit, const Layout& layout, OutItemSpan items) {
+  run_write(output(unit), layout, items);
+}
+
+void RecordIo::write_list(int unit) {
+  OutputUnit& dest = output(unit);
+  record_len_ = 0;
+  end_record(dest, true);
+}
+
+void RecordIo::write_list(int unit, std::string_view text) {
+  OutputUnit& dest = output(unit);
+  char* rec = room(1 + text.size());
+  rec[0] = ' ';
+  std::memcpy(rec + 1, text.data(), text.size());
+  record_len_ = 1 + text.size();
+  end_record(dest, true);
+}
+
+void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& layout,
+                              OutItemSpan items) {
+  // The records go to a scratch unit; only one record fits a buffer.
+  OutputUnit scratch;
+  scratch.name = "an internal buffer";
+  scratch.open = true;
+  run_write(scratch, layout, items);
+  std::string_view text = scratch.buffer;
+  // The line end of the one record; a "$" leaves none to take off.
+  if (text.size() >= kLineEnd.size() && text.substr(text.size() - kLineEnd.size()) == kLineEnd) {
+    text.remove_suffix(kLineEnd.size());
+  }
+  if (text.find('\n') != std::string_view::npos || text.size() > length) {
+    throw LayoutError("layout " + layout.text() + ": record does not fit the internal buffer");
+  }
+  std::memcpy(buffer, text.data(), text.size());
+  std::memset(buffer + text.size(), ' ', length - text.size());
+}
+
+void RecordIo::clear_screen() {
+  if (console_out_ == nullptr) return;
+  for (int i = 0; i < console_out_->decl.page_lines; ++i) write_list(console_out_->decl.number);
+}
+
+void RecordIo::flush_screen() {
+  if (console_out_ != nullptr) console_out_->flush();
+}
+
+// ---------------------------------------------------------------------------
+// READ
+
+bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
+  if (src.is_console()) {
+    // What was written is visible, and the files declared so hold it,
+    // while the program waits for the user.
+    flush_screen();
+    for (OutputUnit* u : kept_current_) {
+      if (u->open) u->hand_over();
+    }
+  }
+  if (src.fetch()) return true;
+  std::string msg = src.where();
+  if (src.line_number == 0) {
+    msg += ": the input is empty";
+  } else {
+    msg += std::string(": end of ") + src.end_name() + " after line " +
+           std::to_string(src.line_number);
+  }
+  msg += " (layout " + layout.text() + ")";
+  throw IoError(msg);
+}
+
+// The reading side of the walk: each field takes its columns of the
+// current line, which reads as padded with blanks past its end.
+class RecordIo::Reader {
+ public:
+  Reader(RecordIo& io, InputUnit& src, const Layout& layout, const InItem* first)
+      : io_(io), src_(src), layout_(layout), first_(first) {}
+
+  std::size_t text(std::size_t pos, std::string_view /*text*/) { return pos; }  // not read
+  void next_record() { io_.next_line(src_, layout_); }
+  void keep_open() {}
+  // The field is w columns, blank beyond the end of the line; an item
+  // longer than w gets the w characters and blanks, a shorter one the
+  // rightmost of them.
+  void a(const FieldAt& f, const InItem& item) {
+    const std::string_view field = columns(f, item);
+    const std::size_t len = item.text_length;
+    const std::size_t skip = f.width > len ? f.width - len : 0;
+    for (std::size_t k = 0; k < len; ++k) {
+      const std::size_t at = skip + k;
+      item.text_target[k] = at < field.size() ? field[at] : ' ';
+    }
+  }
+  void i(const FieldAt& f, const InItem& item) {
+    FieldFault fault;
+    if (!read_i(columns(f, item), *item.int_target, fault)) refuse(f, item, fault);
+  }
+  void f(const FieldAt& f, const InItem& item) {
+    FieldFault fault;
+    if (!read_f(columns(f, item), f.op.decimals, *item.real_target, fault)) refuse(f, item, fault);
+  }
+
+ private:
+  std::string_view columns(const FieldAt& f, const InItem& item) const {
+    // A record without a line end that stops inside a field is the end of
+    // the file met in the middle of that field.
+    if (!src_.terminated && f.pos + f.width > src_.line.size()) unterminated(f, item);
+    if (f.pos >= src_.line.size()) return {};
+    return std::string_view(src_.line).substr(f.pos, f.width);
+  }
+
+  // The number of the field, from 1: that of its item.
+  std::string field_number(const InItem& item) const { return std::to_string(&item - first_ + 1); }
+  [[noreturn]] void unterminated(const FieldAt& f, const InItem& item) const {
+    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": end of " +
+                  src_.end_name() + " inside field " + field_number(item) + " (" +
+                  describe(f.op) + "): the last line has no line end (layout " + layout_.text() +
+                  ")");
+  }
+  [[noreturn]] void refuse(const FieldAt& f, const InItem& item, const FieldFault& fault) const {
+    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": " +
+                  quote_byte(fault.byte) + " " + fault.what + " (field " + field_number(item) +
+                  ", " + describe(f.op) + ", layout " + layout_.text() + ")");
+  }
+
+  RecordIo& io_;
+  InputUnit& src_;
+  const Layout& layout_;
+  const InItem* first_;
+};
+
+void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
+  InputUnit& src = input(unit);
+  next_line(src, layout);
+  Reader reader(*this, src, layout, items.data());
+  traverse(layout, items, reader);
+}
+
+// ---------------------------------------------------------------------------
+// OPEN and CLOSE
+
+std::string RecordIo::path_of(std::string_view file_name) const {
+  if (directory_.empty()) return std::string(file_name);
+  std::string path = directory_;
+  path += '/';
+  path += file_name;
+  return path;
+}
+
+// The file unit that an OPEN names, closed first if it was open.
+template <class Unit>
+Unit& RecordIo::to_open(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role) {
+  Unit* u = file_unit(units, unit, role);
+  if (u == nullptr) {
+    throw LayoutError("unit " + std::to_string(unit) + " is no " +
+                      (role == UnitRole::kInputFile ? "input" : "output") + " file");
+  }
+  close(unit);
+  return *u;
+}
+
+bool RecordIo::open_old(int unit, std::string_view file_name) {
+  InputUnit& u = to_open(inputs_, unit, UnitRole::kInputFile);
+  const std::string name(file_name);
+  const std::string path = path_of(file_name);
+  // Only a file will do: a directory of that name opens on some systems
+  // and then reads as nothing.
+  std::error_code ec;
+  if (name.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  u.file = f;
+  u.name = name;
+  u.open = true;
+  u.line_number = 0;
+  return true;
+}
+
+void RecordIo::open_new(int unit, std::string_view file_name) {
+  OutputUnit& u = to_open(outputs_, unit, UnitRole::kOutputFile);
+  const std::string name(file_name);
+  // An existing file is written over from its first byte and cut at the
+  // end of this run's text (at the first prompt, and again at CLOSE); it is
+  // not emptied first, because a file system may then force the whole new
+  // text out to the disk at CLOSE, to protect a truncated file.
+  const std::string path = path_of(file_name);
+  errno = 0;
+  std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+  const bool existing = f != nullptr;
+  if (f == nullptr && errno == ENOENT) {
+    errno = 0;
+    f = std::fopen(path.c_str(), "wb");
+  }
+  if (f == nullptr) {
+    std::string msg = "cannot create " + std::string(u.decl.name) + " " + name + " (unit " +
+                      std::to_string(unit) + ")";
+    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
+    throw IoError(msg);
+  }
+  u.file = f;
+  u.name = name;
+  u.open = true;
+  u.written = 0;
+  u.cut_pending = existing;
+  u.buffer.reserve(kFlushSize);
+}
+
+void RecordIo::close(int unit) {
+  if (InputUnit* u = file_unit(inputs_, unit, UnitRole::kInputFile)) close_input(*u);
+  if (OutputUnit* u = file_unit(outputs_, unit, UnitRole::kOutputFile)) close_output(*u);
+}
+
+void RecordIo::close_input(InputUnit& u) {
+  if (u.file != nullptr) std::fclose(u.file);
+  u.file = nullptr;
+  u.open = false;
+}
+
+void RecordIo::close_output(OutputUnit& u) {
+  if (!u.open) return;
+  u.open = false;
+  std::FILE* f = u.file;
+  try {
+    u.flush();
+    u.cut();
+  } catch (...) {
+    // Whatever could not be written, no byte of an older file is kept.
+    std::fflush(f);
+    if (u.cut_pending) OutputUnit::resize(f, u.written);
+    std::fclose(f);
+    u.file = nullptr;
+    throw;
+  }
+  u.file = nullptr;
+  errno = 0;
+  if (std::fclose(f) != 0) u.fail_write();
+}
+
+void RecordIo::close_all() noexcept {
+  try {
+    flush_screen();
+  } catch (...) {
+  }
+  for (const auto& u : inputs_) {
+    if (u->decl.role == UnitRole::kInputFile) close_input(*u);
+  }
+  for (const auto& u : outputs_) {
+    if (u->decl.role != UnitRole::kOutputFile) continue;
+    try {
+      close_output(*u);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace kestro

@@ -1,0 +1,154 @@
+// The record engine: numbered units (console input and output, input and
+// output files) declared by the program, formatted WRITE and READ driven by
+// compiled layouts, list-directed WRITE, internal WRITE into a character
+// field, OPEN and CLOSE.
+//
+// Every line written or read is one record.  Records are written with the
+// host's line end (LF here, CR LF on Windows); on reading, LF and CR LF both
+// end a record and a CR never reaches a field.  Bytes are passed through
+// unchanged (code page 850), except on a console output that is asked to
+// show them as UTF-8.
+//
+// An I/O or data error (a character that cannot belong to a number, the end
+// of the input during a READ, a file that cannot be opened or written)
+// throws `IoError`; the program catches it, writes its text to standard
+// error, closes every unit (an output file keeps what was written) and ends
+// with a nonzero status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "io/items.h"
+#include "io/layout.h"
+
+namespace kestro {
+
+// What a unit is connected to.
+enum class UnitRole : std::uint8_t {
+  kConsoleInput,   // the console's input stream, for the whole run
+  kConsoleOutput,  // the console's output stream, for the whole run
+  kInputFile,      // a file opened with status OLD, read in sequence
+  kOutputFile,     // a file opened with no status, written in sequence
+};
+
+// One unit as the program declares it.
+struct UnitDeclaration {
+  int number;
+  UnitRole role;
+  // How diagnostics name the unit: a console unit by this name, a file unit
+  // by its file name (and by this name when the file cannot be created).
+  std::string_view name;
+  // Console output: the number of empty records that scroll what is shown
+  // out of view (clear_screen).
+  int page_lines = 0;
+  // Output file: handed to the file before every READ from the console, so
+  // that a run that ends while it waits for the user keeps its text.
+  bool kept_current_at_prompts = false;
+};
+
+// An error that ends the run: its message is the whole diagnostic line
+// (without the program name).
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class RecordIo {
+ public:
+  // The units of `units` (at most one console input and one console output,
+  // bound to `console_in` and `console_out` for the whole run).
+  // `console_utf8` converts the console output's code page 850 bytes to
+  // UTF-8 (for a terminal that expects it); files are never converted.
+  // Files are looked for in `directory` (the current directory when empty).
+  RecordIo(std::span<const UnitDeclaration> units, std::istream& console_in, std::ostream& console_out,
+           bool console_utf8 = false, std::string directory = {});
+  ~RecordIo();
+  RecordIo(const RecordIo&) = delete;
+  RecordIo& operator=(const RecordIo&) = delete;
+
+  // Formatted WRITE of `items` to an output `unit`.
+  void write(int unit, const Layout& layout, OutItems items = {}) {
+    write(unit, layout, OutItemSpan(items.begin(), items.size()));
+  }
+  void write(int unit, const Layout& layout, OutItemSpan items);
+  // Formatted READ of one record (more if the layout asks) from an input
+  // `unit`.
+  void read(int unit, const Layout& layout, InItems items) {
+    read(unit, layout, InItemSpan(items.begin(), items.size()));
+  }
+  void read(int unit, const Layout& layout, InItemSpan items);
+  // List-directed WRITE: an empty record, or one blank followed by `text`.
+  void write_list(int unit);
+  void write_list(int unit, std::string_view text);
+
+  // Internal WRITE: one record into `buffer`, padded with blanks.
+  template <CharacterField Field>
+  void write_internal(Field& buffer, const Layout& layout, OutItems items) {
+    write_internal(buffer.bytes, sizeof buffer.bytes, layout, items);
+  }
+  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItems items) {
+    write_internal(buffer, length, layout, OutItemSpan(items.begin(), items.size()));
+  }
+  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItemSpan items);
+
+  // OPEN of an input file unit with status OLD: false if the file does not
+  // exist or cannot be opened as a file (a directory, say).
+  bool open_old(int unit, std::string_view file_name);
+  // OPEN of an output file unit with no status: an existing file is written
+  // over, a missing one created.  Failure throws IoError.
+  void open_new(int unit, std::string_view file_name);
+  // CLOSE; closing a unit that is not open, or a console unit, does nothing.
+  void close(int unit);
+  // Flushes the console and closes every file unit (end of the run,
+  // orderly or not).
+  void close_all() noexcept;
+  // Makes what was written to the console visible.
+  void flush_screen();
+
+  // The declared page of empty records on the console output: what was
+  // shown scrolls out of view.
+  void clear_screen();
+
+ private:
+  struct InputUnit;
+  struct OutputUnit;
+  class Writer;  // the two sides of the one walk of a layout (io/traverse.h)
+  class Reader;
+
+  OutputUnit& output(int unit);
+  InputUnit& input(int unit);
+  bool declared(int unit) const;
+  template <class Unit>
+  Unit& to_open(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role);
+  void close_input(InputUnit& u);
+  void close_output(OutputUnit& u);
+  void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
+  void end_record(OutputUnit& dest, bool line_end);
+  char* room(std::size_t needed);
+  bool next_line(InputUnit& src, const Layout& layout);
+  std::string path_of(std::string_view file_name) const;
+
+  std::vector<std::unique_ptr<OutputUnit>> outputs_;
+  std::vector<std::unique_ptr<InputUnit>> inputs_;
+  OutputUnit* console_out_ = nullptr;
+  std::vector<OutputUnit*> kept_current_;  // the output files handed over at every prompt
+  bool console_utf8_;
+  std::string directory_;
+  std::string record_;          // room for the record being built, reused by every WRITE
+  std::size_t record_len_ = 0;  // length of that record
+};
+
+// Trimmed file name of a fixed-length name field (leading blanks stay).
+std::string_view file_name_of(std::string_view field);
+
+}  // namespace kestro
