@@ -74,7 +74,6 @@ answers RED99 "${names99[@]}" "${names99[0]}" > ans99
 
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}'; }
-now() { local t=${EPOCHREALTIME/[.,]/}; echo "${t#0}"; }
 
 # The report of each case, its log and the legacy runtime's copy of it.
 for c in 25 99; do
@@ -97,11 +96,13 @@ timed() {
   local input=$2
   shift 2
   rm -f RED25.SAL RED99.SAL legacy.SAL floor.out
+  # The clock is read in this shell, without a subshell: only the command's
+  # own fork, run and wait fall between the two readings.
   local t0 t1
-  t0=$(now)
+  t0=${EPOCHREALTIME/[.,]/}
   "$@" < "$input" > /dev/null
-  t1=$(now)
-  into+=($((t1 - t0)))
+  t1=${EPOCHREALTIME/[.,]/}
+  into+=($((10#$t1 - 10#$t0)))
 }
 k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
 round() {

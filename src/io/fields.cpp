@@ -45,7 +45,8 @@ bool exact_scaled(double x, int d, std::uint64_t& n) {
   const double scaled = std::fabs(x * kPow10[d]);
   if (!(scaled < 9.0e15)) return false;
   const double rounded = scaled < kTwo52 ? (scaled + kTwo52) - kTwo52 : scaled;
-  n = static_cast<std::uint64_t>(rounded);
+  // Below 2^53 the signed conversion is exact and one instruction.
+  n = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   return true;
 }
 
@@ -120,17 +121,43 @@ void copy_field(char* out, const char* from, std::size_t w) {
   }
 }
 
+// The F field built right-justified at the end of `buf`, from `first` to
+// `end`, with the point at `point` and `whole` the value before it, moved
+// into its w columns: the zero before the point dropped when it is the one
+// column too many (and there are decimals), otherwise w asterisks when the
+// field does not fit.
+void place_field(char* out, std::size_t w, char* buf, char* first, char* point, char* end,
+                 std::uint64_t whole, int d) {
+  std::size_t length = static_cast<std::size_t>(end - first);
+  if (length > w) {
+    // Only a lone zero before the point may go, and only when decimals follow.
+    if (!(length == w + 1 && d > 0 && whole == 0)) {
+      std::memset(out, '*', w);
+      return;
+    }
+    point[-1] = first[0];  // the sign, or the blank before the zero
+    ++first;
+    --length;
+  }
+  if (end - buf >= static_cast<std::ptrdiff_t>(w)) {
+    copy_field(out, end - w, w);
+    return;
+  }
+  std::memset(out, ' ', w - length);
+  std::memcpy(out + (w - length), first, length);
+}
+
+// At most 16 digits, the point and the sign, with blanks before them.
+constexpr std::size_t kFieldRoom = 32;
+
 // Writes the F field of the value whose digits are n (d of them decimals)
 // straight into its w columns: right-justified, a minus sign unless every
 // digit is zero, the point always, and the zero before the point dropped
 // when it is the one column too many; w asterisks when it does not fit.
 void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d) {
-  // The field is built right-justified at the end of a blank buffer: at
-  // most 16 digits, the point and the sign.
-  constexpr std::size_t kRoom = 32;
-  char buf[kRoom];
-  std::memset(buf, ' ', kRoom);
-  char* const end = buf + kRoom;
+  char buf[kFieldRoom];
+  std::memset(buf, ' ', kFieldRoom);
+  char* const end = buf + kFieldRoom;
   std::uint64_t whole = 0;
   std::uint64_t fraction = 0;
   split_decimals(n, d, whole, fraction);
@@ -141,23 +168,95 @@ void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d)
   char* const point = p;
   p = number_before(p, whole);
   if (sign_bit && n != 0) *--p = '-';
-  std::size_t length = static_cast<std::size_t>(end - p);
+  place_field(out, w, buf, p, point, end, whole, d);
+}
+
+// w blanks at `out`, for 4 <= w <= 16, in two overlapping word stores.
+void blank_field(char* out, std::size_t w) {
+  static constexpr char kBlanks[] = "        ";
+  if (w >= 8) {
+    std::memcpy(out, kBlanks, 8);
+    std::memcpy(out + w - 8, kBlanks, 8);
+  } else {
+    std::memcpy(out, kBlanks, 4);
+    std::memcpy(out + w - 4, kBlanks, 4);
+  }
+}
+
+// The F field of the fields of every day straight into its columns: n
+// below 2^32, 1 to 4 decimals, 4 to 16 columns.  The decimals are split
+// off by constant divisors, the length is known before a digit is written.
+void put_scaled_32(char* out, std::size_t w, std::uint32_t n, bool sign_bit, int d) {
+  std::uint32_t whole = 0;
+  std::uint32_t fraction = 0;
+  switch (d) {
+    case 1:
+      whole = n / 10;
+      fraction = n - whole * 10;
+      break;
+    case 2:
+      whole = n / 100;
+      fraction = n - whole * 100;
+      break;
+    case 3:
+      whole = n / 1000;
+      fraction = n - whole * 1000;
+      break;
+    default:
+      whole = n / 10000;
+      fraction = n - whole * 10000;
+      break;
+  }
+  std::size_t whole_digits = whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : 4;
+  for (std::uint32_t t = whole / 10000; t != 0; t /= 10) ++whole_digits;
+  const bool negative = sign_bit && n != 0;
+  const std::size_t length =
+      (negative ? 1 : 0) + whole_digits + 1 + static_cast<std::size_t>(d);
   if (length > w) {
-    // Only a lone zero before the point may go, and only when decimals follow.
-    if (!(length == w + 1 && d > 0 && whole == 0)) {
+    // Only a lone zero before the point may go.
+    if (!(length == w + 1 && whole == 0)) {
       std::memset(out, '*', w);
       return;
     }
-    point[-1] = p[0];  // the sign, or the blank before the zero
-    ++p;
-    --length;
+    whole_digits = 0;
   }
-  if (w <= kRoom) {
-    copy_field(out, end - w, w);
-    return;
+  blank_field(out, w);
+  char* p = out + w;
+  switch (d) {
+    case 1:
+      *--p = static_cast<char>('0' + fraction);
+      break;
+    case 2:
+      p -= 2;
+      std::memcpy(p, kDigitPairs + fraction * 2, 2);
+      break;
+    case 3:
+      p -= 2;
+      std::memcpy(p, kDigitPairs + (fraction % 100) * 2, 2);
+      *--p = static_cast<char>('0' + fraction / 100);
+      break;
+    default:
+      p -= 2;
+      std::memcpy(p, kDigitPairs + (fraction % 100) * 2, 2);
+      p -= 2;
+      std::memcpy(p, kDigitPairs + (fraction / 100) * 2, 2);
+      break;
   }
-  std::memset(out, ' ', w - length);
-  std::memcpy(out + (w - length), p, length);
+  *--p = '.';
+  if (whole_digits != 0) {
+    while (whole >= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + (whole % 100) * 2, 2);
+      whole /= 100;
+    }
+    if (whole >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + whole * 2, 2);
+    } else {
+      *--p = static_cast<char>('0' + whole);
+    }
+  }
+  if (negative) *--p = '-';
 }
 
 // The same for any finite value and number of decimals, through the C++
@@ -206,9 +305,37 @@ void put_a(std::string& record, std::string_view text, int w) { format_a(grow(re
 void put_i(std::string& record, std::int32_t value, int w) { format_i(grow(record, w), value, w); }
 void put_f(std::string& record, float value, int w, int d) { format_f(grow(record, w), value, w, d); }
 
+namespace {
+
+// Any other F field: NaN and infinities, wide fields, many decimals, large
+// values.  Kept out of line, so that the usual field needs no room for it.
+[[gnu::noinline]] void format_f_general(char* out, double x, std::size_t width, int d);
+
+}  // namespace
+
 void format_f(char* out, float value, int w, int d) {
   const auto width = static_cast<std::size_t>(w);
   const double x = value;
+  // The usual field: a few decimals, a few columns, digits that fit 32 bits
+  // (a NaN or an infinity fails the comparison).  The rounding is that of
+  // exact_scaled.
+  if (d >= 1 && d <= 4 && width >= 4 && width <= 16) [[likely]] {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+    constexpr double kTwo52 = 4503599627370496.0;
+    const double scaled = std::fabs(x * kPow10[d]);
+    if (scaled < 4294967295.0) [[likely]] {
+      const double rounded = (scaled + kTwo52) - kTwo52;
+      put_scaled_32(out, width, static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)),
+                    std::signbit(x), d);
+      return;
+    }
+  }
+  format_f_general(out, x, width, d);
+}
+
+namespace {
+
+void format_f_general(char* out, double x, std::size_t width, int d) {
   if (!std::isfinite(x)) {
     // Not a number, or beyond every number: written as the C library names
     // them, with the sign bit shown, like any other field that fits or not.
@@ -219,7 +346,7 @@ void format_f(char* out, float value, int w, int d) {
     return;
   }
   std::uint64_t scaled = 0;
-  if (exact_scaled(x, d, scaled)) [[likely]] {
+  if (exact_scaled(x, d, scaled)) {
     put_scaled(out, width, scaled, std::signbit(x), d);
     return;
   }
@@ -243,6 +370,8 @@ void format_f(char* out, float value, int w, int d) {
   }
   fill_right(out, text, width);
 }
+
+}  // namespace
 
 bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
   std::int64_t v = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <istream>
@@ -29,8 +30,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// Output is collected and handed to the file or stream in blocks of this size.
-constexpr std::size_t kFlushSize = 1 << 16;
+// Output is collected and handed to the file or stream in blocks of this
+// size (and at every prompt), each block in one write: the files are not
+// buffered again by the C library, which would cut a block into pieces.
+constexpr std::size_t kFlushSize = 1 << 18;
 // Bytes of one input line that are kept; the rest of a longer line is
 // skipped (no field of a line of text reaches that far).
 constexpr std::size_t kMaxLine = 1 << 16;
@@ -583,6 +586,7 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
     if (errno != 0) msg += std::string(": ") + std::strerror(errno);
     throw IoError(msg);
   }
+  std::setvbuf(f, nullptr, _IONBF, 0);
   u.file = f;
   u.name = name;
   u.open = true;
