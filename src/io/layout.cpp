@@ -351,7 +351,11 @@ bool Layout::build_image() {
         break;
     }
     const auto step = [&](OpKind kind) {
-      steps_.push_back(ImageStep{kind, o.width, o.decimals, static_cast<std::uint32_t>(pos),
+      const ItemKind item_kind = kind == OpKind::kA   ? ItemKind::kText
+                                 : kind == OpKind::kI ? ItemKind::kInt
+                                                      : ItemKind::kReal;
+      steps_.push_back(ImageStep{kind, item_kind, o.width, o.decimals,
+                                 static_cast<std::uint32_t>(pos),
                                  static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i)});
     };
     switch (o.kind) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/items.h"
+
 namespace kestro {
 
 // A misuse of the engine by the program: a malformed layout string, items
@@ -59,6 +61,7 @@ struct LayoutOp {
 // a field to fill, the end of a record ("/") or a "$".
 struct ImageStep {
   OpKind kind;             // kA, kI, kF, kSlash or kDollar
+  ItemKind item_kind;      // field: the kind of item it takes
   std::uint16_t width;     // field
   std::uint16_t decimals;  // F
   std::uint32_t column;    // field: its first column

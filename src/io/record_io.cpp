@@ -330,38 +330,35 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
   bool keep_open = false;
   std::size_t extent = layout.final_extent();
   for (const ImageStep& s : layout.image_steps()) {
-    if (s.kind == OpKind::kSlash) {
-      buf.append(kLineEnd);
-      base = buf.size();
-      buf.append(layout.record_image(++record));
-      continue;
-    }
-    if (s.kind == OpKind::kDollar) {
-      keep_open = true;
+    if (!is_data(s.kind)) [[unlikely]] {
+      if (s.kind == OpKind::kDollar) {
+        keep_open = true;
+      } else {
+        buf.append(kLineEnd);
+        base = buf.size();
+        buf.append(layout.record_image(++record));
+      }
       continue;
     }
     if (item == last_item) {
       extent = s.extent;
       break;
     }
-    const ItemKind wanted = s.kind == OpKind::kA   ? ItemKind::kText
-                            : s.kind == OpKind::kI ? ItemKind::kInt
-                                                   : ItemKind::kReal;
-    if (item->kind != wanted) {
+    if (item->kind != s.item_kind) [[unlikely]] {
       // The records this WRITE completed stay, as on the walk.
       buf.resize(base);
       refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
     }
     char* at = buf.data() + base + s.column;
     switch (s.kind) {
+      case OpKind::kF:
+        format_f(at, item->real_value, s.width, s.decimals);
+        break;
       case OpKind::kA:
         format_a(at, item->text, s.width);
         break;
-      case OpKind::kI:
-        format_i(at, item->int_value, s.width);
-        break;
       default:
-        format_f(at, item->real_value, s.width, s.decimals);
+        format_i(at, item->int_value, s.width);
         break;
     }
     ++item;

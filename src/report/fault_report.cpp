@@ -120,8 +120,10 @@ using PairRule = PolarPair (*)(Complex);
 // One table row: the names of its bus (or of an element's two ends, the
 // end where the values are measured first), then a (modulus, angle) pair
 // of each value under `rule`.
+// The rule is a template argument, so that it is worked out in line.
+template <PairRule rule>
 void write_pairs_row(RecordIo& io, const Layout& layout, std::initializer_list<BusName> names,
-                     std::initializer_list<Complex> values, PairRule rule) {
+                     std::initializer_list<Complex> values) {
   std::array<OutItem, 2 + 2 * 4> items;
   std::size_t n = 0;
   for (const BusName& name : names) items[n++] = out(name);
@@ -133,11 +135,12 @@ void write_pairs_row(RecordIo& io, const Layout& layout, std::initializer_list<B
   io.write(UNIT_REPORT, layout, OutItemSpan(items.data(), n));
 }
 
+template <PairRule rule>
 void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const Complex* x1,
-                    const Complex* x2, PairRule rule) {
+                    const Complex* x2) {
   const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
   for (int k = 1; k <= buses; ++k) {
-    write_pairs_row(io, kBusRow, {data.bus_name[k]}, {x0[k], x1[k], x2[k]}, rule);
+    write_pairs_row<rule>(io, kBusRow, {data.bus_name[k]}, {x0[k], x1[k], x2[k]});
   }
 }
 
@@ -146,10 +149,10 @@ void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const
 void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResults& r,
                              Range range) {
   for (int e = range.first; e <= range.last; ++e) {
-    write_pairs_row(io, kSequenceBranchRow, {data.from_name[e], data.to_name[e]},
-                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, cutoff_pair);
-    write_pairs_row(io, kSequenceBranchRow, {data.to_name[e], data.from_name[e]},
-                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]}, cutoff_pair);
+    write_pairs_row<cutoff_pair>(io, kSequenceBranchRow, {data.from_name[e], data.to_name[e]},
+                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]});
+    write_pairs_row<cutoff_pair>(io, kSequenceBranchRow, {data.to_name[e], data.from_name[e]},
+                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]});
   }
 }
 
@@ -194,7 +197,7 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   io.write(UNIT_REPORT, kSequenceVoltageColumns);
   io.write(UNIT_REPORT, kVoltageUnits);
   io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_v0, r.bus_v1, r.bus_v2, full_pair);
+  write_bus_rows<full_pair>(io, data, r.bus_v0, r.bus_v1, r.bus_v2);
   io.write(UNIT_REPORT, kRule);
 
   io.write(UNIT_REPORT, kSequenceLineTitle);
@@ -213,8 +216,8 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   // non-zero share still shows its direction here.
   io.write(UNIT_REPORT, kSequenceGeneratorHeading);
   for (int e = generators.first; e <= generators.last; ++e) {
-    write_pairs_row(io, kSequenceGeneratorRow, {data.from_name[e]},
-                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, nonzero_pair);
+    write_pairs_row<nonzero_pair>(io, kSequenceGeneratorRow, {data.from_name[e]},
+                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]});
   }
   io.write(UNIT_REPORT, kRule);
 }
@@ -226,7 +229,7 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   io.write(UNIT_REPORT, kPhaseVoltageColumns);
   io.write(UNIT_REPORT, kVoltageUnits);
   io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_va, r.bus_vb, r.bus_vc, cutoff_pair);
+  write_bus_rows<cutoff_pair>(io, data, r.bus_va, r.bus_vb, r.bus_vc);
   io.write(UNIT_REPORT, kRule);
 
   // Lines: the first-end row shows the angle of any non-zero current, the
@@ -234,10 +237,10 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   io.write(UNIT_REPORT, kPhaseLineHeading);
   io.write(UNIT_REPORT, kRule);
   for (int e = lines.first; e <= lines.last; ++e) {
-    write_pairs_row(io, kPhaseLineRow, {data.from_name[e], data.to_name[e]},
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e]}, nonzero_pair);
-    write_pairs_row(io, kPhaseLineRow, {data.to_name[e], data.from_name[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, cutoff_pair);
+    write_pairs_row<nonzero_pair>(io, kPhaseLineRow, {data.from_name[e], data.to_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+    write_pairs_row<cutoff_pair>(io, kPhaseLineRow, {data.to_name[e], data.from_name[e]},
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]});
   }
   io.write(UNIT_REPORT, kRule);
 
@@ -246,11 +249,10 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   io.write(UNIT_REPORT, kPhaseTransformerHeading);
   io.write(UNIT_REPORT, kRule);
   for (int e = transformers.first; e <= transformers.last; ++e) {
-    write_pairs_row(io, kPhaseTransformerRow, {data.from_name[e], data.to_name[e]},
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
-                    nonzero_pair);
-    write_pairs_row(io, kPhaseTransformerRow, {data.to_name[e], data.from_name[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]}, cutoff_pair);
+    write_pairs_row<nonzero_pair>(io, kPhaseTransformerRow, {data.from_name[e], data.to_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]});
+    write_pairs_row<cutoff_pair>(io, kPhaseTransformerRow, {data.to_name[e], data.from_name[e]},
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]});
   }
   io.write(UNIT_REPORT, kRule);
 
@@ -258,9 +260,8 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   // under the cut-off rule.
   io.write(UNIT_REPORT, kPhaseGeneratorHeading);
   for (int e = generators.first; e <= generators.last; ++e) {
-    write_pairs_row(io, kPhaseGeneratorRow, {data.from_name[e]},
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
-                    cutoff_pair);
+    write_pairs_row<cutoff_pair>(io, kPhaseGeneratorRow, {data.from_name[e]},
+                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]});
   }
   io.write(UNIT_REPORT, kRule);
 

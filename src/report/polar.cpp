@@ -33,14 +33,6 @@ float scale_to_degrees(float radians) {
   return static_cast<float>(static_cast<double>(radians) * 180.0 / static_cast<double>(kPi));
 }
 
-// Squares of single-precision parts cannot overflow or underflow in double,
-// so the plain formula is exact to double rounding.
-float modulus(Complex z) {
-  const double re = z.re;
-  const double im = z.im;
-  return static_cast<float>(std::sqrt(re * re + im * im));
-}
-
 float angle_deg(const Complex& z) {
   // A NaN part compares unequal to zero and so takes the branch it guards.
   if (z.re != 0.0f) {
@@ -54,23 +46,6 @@ float angle_deg(const Complex& z) {
                               std::fabs(static_cast<long double>(z.im)));
   }
   return 0.0f;
-}
-
-PolarPair full_pair(Complex z) { return {modulus(z), angle_deg(z)}; }
-
-// A value whose modulus is below the cut-off is a rounding residue of a
-// quantity that is zero in exact arithmetic; its direction means nothing and
-// is printed as 0.  A NaN modulus fails the comparison and gets 0 too.
-PolarPair cutoff_pair(Complex z) {
-  const float m = modulus(z);
-  return {m, m >= ANGLE_CUTOFF ? angle_deg(z) : 0.0f};
-}
-
-// Only an exact zero has no direction; a NaN modulus passes the test and the
-// angle of the NaN value is printed.
-PolarPair nonzero_pair(Complex z) {
-  const float m = modulus(z);
-  return {m, m != 0.0f ? angle_deg(z) : 0.0f};
 }
 
 }  // namespace kestro

@@ -2,6 +2,8 @@
 // three rules that decide whether an angle is printed or replaced by 0.
 #pragma once
 
+#include <cmath>
+
 #include "complex.h"
 
 namespace kestro {
@@ -10,7 +12,13 @@ namespace kestro {
 inline constexpr float ANGLE_CUTOFF = 0.0001f;
 
 // sqrt(re^2 + im^2) in double precision, rounded to single precision.
-float modulus(Complex z);
+// Squares of single-precision parts cannot overflow or underflow in double,
+// so the plain formula is exact to double rounding.
+inline float modulus(Complex z) {
+  const double re = z.re;
+  const double im = z.im;
+  return static_cast<float>(std::sqrt(re * re + im * im));
+}
 // Angle of z in degrees, converted with the constant 3.1416 in place of pi;
 // +90 or -90 on the imaginary axis, 0 for 0 + j0.
 float angle_deg(const Complex& z);
@@ -25,10 +33,24 @@ struct PolarPair {
 };
 
 // The angle always.
-PolarPair full_pair(Complex z);
-// The angle only when the modulus is at least ANGLE_CUTOFF (a NaN modulus is not).
-PolarPair cutoff_pair(Complex z);
-// The angle only when the modulus is not exactly 0 (a NaN modulus is not 0).
-PolarPair nonzero_pair(Complex z);
+inline PolarPair full_pair(Complex z) { return {modulus(z), angle_deg(z)}; }
+
+// The angle only when the modulus is at least ANGLE_CUTOFF (a NaN modulus
+// is not).  A value whose modulus is below the cut-off is a rounding residue
+// of a quantity that is zero in exact arithmetic; its direction means
+// nothing and is printed as 0.  A NaN modulus fails the comparison and gets
+// 0 too.  The angle is worked out only where it is printed.
+inline PolarPair cutoff_pair(Complex z) {
+  const float m = modulus(z);
+  return {m, m >= ANGLE_CUTOFF ? angle_deg(z) : 0.0f};
+}
+
+// The angle only when the modulus is not exactly 0: only an exact zero has
+// no direction; a NaN modulus passes the test and the angle of the NaN
+// value is printed.
+inline PolarPair nonzero_pair(Complex z) {
+  const float m = modulus(z);
+  return {m, m != 0.0f ? angle_deg(z) : 0.0f};
+}
 
 }  // namespace kestro
