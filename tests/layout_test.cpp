@@ -149,5 +149,45 @@ TEST(Layout, MovesFoldIntoTheOperationAfterThem) {
   }
 }
 
+// The ready image of a layout's records: texts in place, blanks in the
+// gaps and fields, each field's column and the record's length where a
+// WRITE stops for want of an item.
+TEST(LayoutImage, TextsInPlaceFieldsBlankStopsWhereTheWalkWould) {
+  const Layout layout("(T3,'ab',I2,'c',/,1X,'d',F5.1)");
+  ASSERT_TRUE(layout.has_image());
+  EXPECT_EQ(layout.data_count(), 2u);
+  EXPECT_EQ(layout.record_image(0), "  ab  c");
+  EXPECT_EQ(layout.record_image(1), " d     ");
+  const auto& steps = layout.image_steps();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].kind, OpKind::kI);
+  EXPECT_EQ(steps[0].column, 4u);
+  EXPECT_EQ(steps[0].extent, 4u);  // "  ab" when there is no item for I2
+  EXPECT_EQ(steps[1].kind, OpKind::kSlash);
+  EXPECT_EQ(steps[1].extent, 7u);
+  EXPECT_EQ(steps[2].kind, OpKind::kF);
+  EXPECT_EQ(steps[2].column, 2u);
+  EXPECT_EQ(steps[2].extent, 2u);
+  EXPECT_EQ(layout.final_extent(), 7u);
+}
+
+// Only layouts whose columns are fixed and that never write over what they
+// wrote have an image; the others are walked as they stand.
+TEST(LayoutImage, OnlyForFixedColumnsWrittenLeftToRight) {
+  struct Case {
+    const char* layout;
+    bool image;
+  };
+  for (const Case& c : {Case{"(T7,A6,3(5X,F6.3,2X,F7.2))", true},
+                        Case{"(T5,A6,T12,A6,8(F7.3,F7.2))", true},
+                        Case{"(/,/,/,T29,24('='),/,T30,'RESULTADOS DE LA FALLA')", true},
+                        Case{"(A1,$)", true},
+                        Case{"(T10,'x',T3,'ab')", false},
+                        Case{"(T20,'a',T5,I2)", false},
+                        Case{"(2X,A,3X)", false}}) {
+    EXPECT_EQ(Layout(c.layout).has_image(), c.image) << c.layout;
+  }
+}
+
 }  // namespace
 }  // namespace kestro::testing
