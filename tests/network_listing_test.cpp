@@ -133,6 +133,15 @@ NetworkCase two_bus_case() {
       .generator("B1", "YN", cx(0, 0.05f), cx(0, 0.2f), cx(0, 0.2f));
 }
 
+// The matrices listed, inverted and listed again, in the network step's
+// order; false when a network was singular.
+bool list_and_invert(RecordIo& io, CaseData& data) {
+  const MatrixLayouts layouts = list_admittance_matrices(io, data);
+  const SingularNetworks singular = invert_sequence_matrices(data);
+  list_impedance_matrices(io, data, layouts);
+  return !write_singular_networks(io, singular);
+}
+
 std::vector<std::string> titles(const std::vector<std::string>& lines) {
   std::vector<std::string> found;
   for (const std::string& l : lines) {
@@ -141,13 +150,13 @@ std::vector<std::string> titles(const std::vector<std::string>& lines) {
   return found;
 }
 
-TEST(ListNetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
+TEST(NetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
   auto data = two_bus_case().build();
   number_buses(*data);
   assemble_sequence_matrices(*data);
   std::string screen;
   bool ok = false;
-  const auto lines = report_of([&](RecordIo& io) { ok = list_network_matrices(io, *data); }, &screen);
+  const auto lines = report_of([&](RecordIo& io) { ok = list_and_invert(io, *data); }, &screen);
   EXPECT_TRUE(ok);
   EXPECT_EQ(screen, "");
   const std::vector<std::string> want_titles = {
@@ -178,7 +187,7 @@ TEST(ListNetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 70, lines.begin() + 79), impedance);
 }
 
-TEST(ListNetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
+TEST(NetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
   // A generator that has no positive- or negative-sequence impedance gives
   // those networks no path to the reference: their second pivot is zero.
   auto data = NetworkCase()
@@ -190,7 +199,7 @@ TEST(ListNetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
   assemble_sequence_matrices(*data);
   std::string screen;
   bool ok = true;
-  const auto lines = report_of([&](RecordIo& io) { ok = list_network_matrices(io, *data); }, &screen);
+  const auto lines = report_of([&](RecordIo& io) { ok = list_and_invert(io, *data); }, &screen);
   EXPECT_FALSE(ok);
   const std::string message =
       "\n"

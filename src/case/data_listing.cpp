@@ -127,7 +127,7 @@ void line_section(RecordIo& io, CaseData& data) {
   io.clear_screen();
   write_headings(io, kLineHeadings);
   skip_caption(io);
-  for (int k = 1; k <= data.line_count; ++k) {
+  for (const int k : data.line_range()) {
     const RecordValues r = read_line_record(io, data, k);
     write_both(io, kLineRow,
                {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
@@ -141,9 +141,7 @@ void transformer_section(RecordIo& io, CaseData& data) {
   io.clear_screen();
   write_headings(io, kTransformerHeadings);
   skip_caption(io);
-  const int first = data.line_count + 1;
-  const int last = data.line_count + data.transformer_count;
-  for (int k = first; k <= last; ++k) {
+  for (const int k : data.transformer_range()) {
     const RecordValues r = read_transformer_record(io, data, k);
     const OutItems row = {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
                           out(data.conn_to[k]),   out(r.v[0]),          out(r.v[1]),
@@ -160,9 +158,7 @@ void generator_section(RecordIo& io, CaseData& data) {
   io.clear_screen();
   write_headings(io, kGeneratorHeadings);
   skip_caption(io);
-  const int first = data.line_count + data.transformer_count + 1;
-  const int last = data.element_count();
-  for (int k = first; k <= last; ++k) {
+  for (const int k : data.generator_range()) {
     const RecordValues r = read_generator_record(io, data, k);
     // The generator's second name is not listed.
     const OutItems row = {out(data.from_name[k]), out(data.conn_from[k]), out(r.v[0]),
