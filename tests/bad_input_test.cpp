@@ -1,9 +1,10 @@
 // Bad input of every kind, through the built program: case files that are
 // truncated, mistyped, inconsistent or not files at all, keyboard input that
 // ends at any prompt, case names of any length, report files that cannot be
-// written.  Whatever the input, the run ends in one of two ways only: an
-// orderly end (status 0, the data checks' message on the screen) or one
-// diagnostic line "kestro: ..." on standard error and status 1.
+// written.  Whatever the input, the run ends in one of three ways only: an
+// orderly end (status 0), a case that cannot be computed (status 3, the
+// data checks' message on the screen), or one diagnostic line "kestro: ..."
+// on standard error and status 1.
 //
 // Every row runs in a fresh directory that already holds an older, longer
 // report of the same name.  The report left behind must hold exactly what
@@ -145,7 +146,7 @@ struct Row {
   std::string case_text;
   std::string answers;
   int status;
-  std::string message;  // in the diagnostic (status 1) or on the screen (status 0)
+  std::string message;  // in the diagnostic (status 1) or on the screen (status 0 or 3)
   Cut cut;
   // The reference run: the row's network (or the example, for a row whose
   // case file cannot be read through) with these answers.
@@ -381,7 +382,7 @@ void add_headers(std::vector<Row>& rows) {
        "LINEAS + TRANSFORMADORES + GENERADORES (2999997) SUPERA EL MAXIMO DE 999 ELEMENTOS"},
   };
   for (const Header& h : headers) {
-    Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 0, h.detail, Cut::kWhole};
+    Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 3, h.detail, Cut::kWhole};
     r.reference_answers = kRejectHeader;
     r.reference_is_example = true;
     r.then = data_error(h.detail);
@@ -472,7 +473,7 @@ void add_headers(std::vector<Row>& rows) {
        "LA LINEA 2 (BARRA2-BARRA2): SUS DOS EXTREMOS SON LA MISMA BARRA"},
   };
   for (const Network& n : networks) {
-    Row r{n.name, n.case_text, kGood, 0, n.detail, Cut::kWhole};
+    Row r{n.name, n.case_text, kGood, 3, n.detail, Cut::kWhole};
     r.reference_answers = kRejectGenerators;
     r.then = data_error(n.detail);
     rows.push_back(r);
@@ -631,7 +632,7 @@ void add_networks(std::vector<Row>& rows) {
       network(2, {"BARRA1BARRA2             0.0000-0.2000 0.0000 0.2500"}, {},
               {"BARRA1       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000",
                "BARRA2       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000"});
-  Row pivot{"zero_pivot", singular, kGood, 0, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
+  Row pivot{"zero_pivot", singular, kGood, 3, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
             Cut::kWhole};
   // No answer stops a run between the listing and the network stage, so the
   // reference stops at the generators and the network stage is checked by
@@ -720,21 +721,21 @@ void add_names(std::vector<Row>& rows) {
   // The report of the same run under a short name, the name excepted.
   thirty.replaced = {{"= CASO.CCC" + std::string(26, ' '), "= " + name30 + ".CCC"}};
   rows.push_back(thirty);
-  rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 0,
+  rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
-  rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 0,
+  rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
-  Row empty{"empty_name", "", "\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
+  Row empty{"empty_name", "", "\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
   empty.setup = Setup::kNoCaseFile;
   rows.push_back(empty);
-  Row missing{"missing_case_file", "", "CASO\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+  Row missing{"missing_case_file", "", "CASO\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
               Cut::kUntouched};
   missing.setup = Setup::kNoCaseFile;
   rows.push_back(missing);
   Row directory{"case_file_is_a_directory",
                 "",
                 "CASO\n\n",
-                0,
+                3,
                 "*** EL ARCHIVO DE DATOS NO EXISTE ***",
                 Cut::kUntouched};
   directory.setup = Setup::kCaseIsDirectory;
@@ -1005,9 +1006,9 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
     run = run_binary(row.answers, dir);
   }
 
-  // One of the two ends, nothing else.
+  // One of the three ends, nothing else.
   ASSERT_EQ(run.status, row.status) << "diagnostic: " << run.errors;
-  if (row.status == 0) {
+  if (row.status != 1) {
     EXPECT_EQ(run.errors, "");
     EXPECT_NE(run.screen.find(row.message), std::string::npos) << run.screen;
     const bool closed =
@@ -1016,7 +1017,8 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
         run.screen.size() >= 44 &&
         run.screen.compare(run.screen.size() - 44, 44,
                            "Corrida interrumpida por error en los datos\n") == 0;
-    EXPECT_TRUE(closed || interrupted) << "no closing message";
+    EXPECT_TRUE(row.status == 0 ? closed || interrupted : interrupted && !closed)
+        << "no closing message";
   } else {
     EXPECT_EQ(run.errors.rfind("kestro: ", 0), 0u) << run.errors;
     EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
@@ -1072,7 +1074,7 @@ TEST(BadInputName, ZeroByteNamesNoFile) {
   TempDir dir;
   write_file(dir / "CASO.CCC", kExample);
   const RunResult run = run_binary(std::string("CASO.CCC\0\n\n", 12) + kGood.substr(5), dir.path());
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, 3) << run.errors;
   EXPECT_NE(run.screen.find("*** EL ARCHIVO DE DATOS NO EXISTE ***"), std::string::npos);
   EXPECT_EQ(read_file(dir / "CASO.CCC"), kExample);
   EXPECT_FALSE(fs::exists(dir / "CASO.CCC.SAL"));

@@ -102,26 +102,35 @@ bool prepare_network(RecordIo& io, CaseData& data) {
 
 }  // namespace
 
-void prepare_case(RecordIo& io, CaseData& data) {
+CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
   if (!ask_case_name(io, data) || !open_case_files(io, data)) {
     data.data_ok.assign("NO");
-    return;
+    return CaseOutcome::kNotComputed;
   }
-  load_case(io, data);
-  if (is_no(data.data_ok)) return;
-  if (!prepare_network(io, data)) data.data_ok.assign("NO");
+  if (!load_case(io, data)) return CaseOutcome::kNotComputed;
+  if (is_no(data.data_ok)) return CaseOutcome::kDeclined;
+  if (!prepare_network(io, data)) {
+    data.data_ok.assign("NO");
+    return CaseOutcome::kNotComputed;
+  }
+  return CaseOutcome::kAccepted;
 }
 
-int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
-  prepare_case(io, data);
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
+                 RunObserver* observer) {
+  const CaseOutcome outcome = prepare_case(io, data);
   io.close(UNIT_CASE);
+  int status = outcome == CaseOutcome::kNotComputed ? EXIT_NOT_COMPUTED : EXIT_COMPUTED;
   if (is_no(data.data_ok)) {
     io.write_list(UNIT_SCREEN);
     io.write(UNIT_SCREEN, kInterrupted);
+  } else if (observer != nullptr && !observer->case_ready(data)) {
+    status = EXIT_INPUT_ERROR;
   } else {
     for (;;) {
       analyse_fault(io, data, fault_spec, results);
       write_fault_report(io, data, fault_spec, results);
+      if (observer != nullptr) observer->fault_stored(data, fault_spec, results);
       io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
       Chars<1> answer{};
       io.read(UNIT_KEYBOARD, kA1, {in(answer)});
@@ -131,11 +140,11 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
   }
   io.close(UNIT_REPORT);
   io.flush_screen();
-  return 0;
+  return status;
 }
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
-               bool screen_utf8, const std::string& directory) {
+               bool screen_utf8, const std::string& directory, RunObserver* observer) {
   // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
   auto data = std::make_unique<CaseData>();
@@ -143,12 +152,12 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
   auto results = std::make_unique<FaultResults>();
   ProgramIo io(keyboard, screen, screen_utf8, directory);
   try {
-    return main_program(io, *data, *fault_spec, *results);
+    return main_program(io, *data, *fault_spec, *results, observer);
   } catch (const IoError& e) {
     io.close_all();
     errors << "kestro: " << e.what() << '\n';
     errors.flush();
-    return 1;
+    return EXIT_INPUT_ERROR;
   } catch (const std::exception& e) {
     // A fault of the program itself (a layout that does not suit its items,
     // memory exhausted): the run still ends with a diagnostic, and the
