@@ -144,9 +144,10 @@ enum class FaultType : std::int32_t {
   double_line_to_ground,
   single_line_to_ground,
 };
-inline constexpr FaultType FAULT_TYPES[] = {FaultType::three_phase, FaultType::line_to_line,
-                                            FaultType::double_line_to_ground,
-                                            FaultType::single_line_to_ground};
+inline constexpr int FAULT_TYPE_COUNT = 4;
+inline constexpr FaultType FAULT_TYPES[FAULT_TYPE_COUNT] = {
+    FaultType::three_phase, FaultType::line_to_line, FaultType::double_line_to_ground,
+    FaultType::single_line_to_ground};
 
 // The digit that chooses `type` at the menu: 1 to 4.
 constexpr std::int32_t menu_digit(FaultType type) { return static_cast<std::int32_t>(type) + 1; }

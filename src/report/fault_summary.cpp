@@ -26,8 +26,9 @@ constexpr int kLevelDecimals = 1;
 // In place of the current of a fault without a finite solution.
 constexpr std::string_view kNoSolution = "NO FINITA";
 
-constexpr std::string_view kTypeHeadings[4] = {"TRIFÁSICA", "BIFÁSICA", "BIF.TIERRA",
-                                               "MONOFÁSICA"};
+// By fault type, in the order of FaultType.
+constexpr std::string_view kTypeHeadings[FAULT_TYPE_COUNT] = {"TRIFÁSICA", "BIFÁSICA",
+                                                              "BIF.TIERRA", "MONOFÁSICA"};
 
 void number(std::string& line, float value, int width, int decimals) {
   line += ' ';
@@ -78,22 +79,22 @@ void add_to_summary(FaultSummary& summary, const CaseData& data, const FaultSpec
     summary.rows.push_back(row);
     it = summary.rows.end() - 1;
   }
-  // The fault computation takes any type other than 2, 3 and 4 as
-  // three-phase.
-  const int type = spec.fault_type >= 2 && spec.fault_type <= 4 ? spec.fault_type : 1;
-  it->computed[type - 1] = true;
-  it->finite[type - 1] = results.results_finite;
-  it->current[type - 1] = fault_current_modulus(results);
+  // Under the type the fault stage computed.
+  const auto t = static_cast<std::size_t>(results.fault_type);
+  it->computed[t] = true;
+  it->finite[t] = results.results_finite;
+  it->current[t] = fault_current_modulus(results);
 }
 
 std::string format_summary(const FaultSummary& summary, float mva_base) {
-  bool type_used[4] = {};
+  bool type_used[FAULT_TYPE_COUNT] = {};
   bool impedance_used = false;
   for (const SummaryRow& row : summary.rows) {
-    for (int t = 0; t < 4; ++t) type_used[t] = type_used[t] || row.computed[t];
+    for (int t = 0; t < FAULT_TYPE_COUNT; ++t) type_used[t] = type_used[t] || row.computed[t];
     impedance_used = impedance_used || row.fault_r != 0.0f || row.fault_x != 0.0f;
   }
-  const bool level = mva_base > 0.0f && type_used[0];
+  constexpr auto kThreePhase = static_cast<std::size_t>(FaultType::three_phase);
+  const bool level = mva_base > 0.0f && type_used[kThreePhase];
   int currents = 0;
   for (const bool used : type_used) currents += used ? 1 : 0;
 
@@ -114,7 +115,7 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
                                           : currents == 2 ? "CORRIENTE (pu)"
                                                           : "I (pu)";
   centred(groups, currents_title, static_cast<std::size_t>(currents) * kCurrentWidth);
-  for (int t = 0; t < 4; ++t) {
+  for (int t = 0; t < FAULT_TYPE_COUNT; ++t) {
     if (type_used[t]) right(heads, kTypeHeadings[t], kCurrentWidth);
   }
   for (const char* z : {"Z1 THEVENIN (pu)", "Z0 THEVENIN (pu)"}) {
@@ -139,7 +140,7 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
       number(line, row.fault_r, kImpedanceWidth, kImpedanceDecimals);
       number(line, row.fault_x, kImpedanceWidth, kImpedanceDecimals);
     }
-    for (int t = 0; t < 4; ++t) {
+    for (int t = 0; t < FAULT_TYPE_COUNT; ++t) {
       if (!type_used[t]) continue;
       if (row.computed[t] && !row.finite[t]) {
         right(line, kNoSolution, kCurrentWidth);
@@ -154,10 +155,10 @@ std::string format_summary(const FaultSummary& summary, float mva_base) {
       number(line, z.im, kImpedanceWidth, kImpedanceDecimals);
     }
     if (level) {
-      if (row.computed[0] && !row.finite[0]) {
+      if (row.computed[kThreePhase] && !row.finite[kThreePhase]) {
         right(line, kNoSolution, kLevelWidth);
-      } else if (row.computed[0]) {
-        const auto mva = static_cast<float>(static_cast<long double>(row.current[0]) *
+      } else if (row.computed[kThreePhase]) {
+        const auto mva = static_cast<float>(static_cast<long double>(row.current[kThreePhase]) *
                                             static_cast<long double>(mva_base));
         number(line, mva, kLevelWidth, kLevelDecimals);
       } else {
