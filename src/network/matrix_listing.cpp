@@ -125,9 +125,12 @@ bool write_singular_networks(RecordIo& io, const SingularNetworks& singular) {
     bool failed;
     std::string_view message;
   } networks[] = {
-      {singular.positive, "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR"},
-      {singular.negative, "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR"},
-      {singular.zero, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
+      {singular.positive,
+       "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR"},
+      {singular.negative,
+       "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR"},
+      {singular.zero,
+       "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
   };
   bool first = true;
   for (const auto& network : networks) {

@@ -103,8 +103,8 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& spec, const FaultResults& r) {
   const int k = spec.fault_bus;
   const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
-                        "," + std::to_string(menu_digit(r.fault_type)) + "," + number(spec.fault_r) + "," +
-                        number(spec.fault_x) + ",";
+                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
+                        number(spec.fault_r) + "," + number(spec.fault_x) + ",";
   std::string line;
 
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
@@ -138,8 +138,8 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
       const BusName& b = data.to_name[e];
       const std::string from = head(f, section.quantity, number_in_section, a, &b, "de");
       const std::string to = head(f, section.quantity, number_in_section, a, &b, "a");
-      six_rows(out, line, from,
-               {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+      six_rows(out, line, from, {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e],
+                                 r.ib_from[e], r.ic_from[e]});
       six_rows(out, line, to,
                {r.i0_to[e], r.i1_to[e], r.i2_to[e], r.ia_to[e], r.ib_to[e], r.ic_to[e]});
       if (section.transformer) {

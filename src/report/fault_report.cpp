@@ -182,27 +182,36 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_sp
   io.write(UNIT_REPORT, kGroundCurrent, {out(ig.modulus), out(ig.angle)});
 }
 
-void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
-  io.write(UNIT_REPORT, kSequenceHeading);
-
-  io.write(UNIT_REPORT, kSequenceVoltageTitle);
-  io.write(UNIT_REPORT, kSequenceVoltageColumns);
+// A table of one row per bus: its title and column headings, the units,
+// then the rows between two rules.
+void write_bus_value_table(RecordIo& io, const CaseData& data, const Layout& title,
+                           const Layout& columns, const Complex* x0, const Complex* x1,
+                           const Complex* x2, PairRule rule) {
+  io.write(UNIT_REPORT, title);
+  io.write(UNIT_REPORT, columns);
   io.write(UNIT_REPORT, kVoltageUnits);
   io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_v0, r.bus_v1, r.bus_v2, full_pair);
+  write_bus_rows(io, data, x0, x1, x2, rule);
   io.write(UNIT_REPORT, kRule);
+}
 
-  io.write(UNIT_REPORT, kSequenceLineTitle);
+// The sequence currents of the lines or of the transformers, between two
+// rules.
+void write_sequence_branch_table(RecordIo& io, const CaseData& data, const FaultResults& r,
+                                 const Layout& title, ElementRange range) {
+  io.write(UNIT_REPORT, title);
   io.write(UNIT_REPORT, kSequenceBranchColumns);
   io.write(UNIT_REPORT, kRule);
-  write_sequence_branches(io, data, r, data.line_range());
+  write_sequence_branches(io, data, r, range);
   io.write(UNIT_REPORT, kRule);
+}
 
-  io.write(UNIT_REPORT, kSequenceTransformerTitle);
-  io.write(UNIT_REPORT, kSequenceBranchColumns);
-  io.write(UNIT_REPORT, kRule);
-  write_sequence_branches(io, data, r, data.transformer_range());
-  io.write(UNIT_REPORT, kRule);
+void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
+  io.write(UNIT_REPORT, kSequenceHeading);
+  write_bus_value_table(io, data, kSequenceVoltageTitle, kSequenceVoltageColumns, r.bus_v0,
+                        r.bus_v1, r.bus_v2, full_pair);
+  write_sequence_branch_table(io, data, r, kSequenceLineTitle, data.line_range());
+  write_sequence_branch_table(io, data, r, kSequenceTransformerTitle, data.transformer_range());
 
   // A generator's current is its share of what leaves its bus; a tiny but
   // non-zero share still shows its direction here.
@@ -214,17 +223,9 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   io.write(UNIT_REPORT, kRule);
 }
 
-void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
-  io.write(UNIT_REPORT, kPhaseHeading);
-  io.write(UNIT_REPORT, kPhaseVoltageTitle);
-  io.write(UNIT_REPORT, kPhaseVoltageColumns);
-  io.write(UNIT_REPORT, kVoltageUnits);
-  io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_va, r.bus_vb, r.bus_vc, cutoff_pair);
-  io.write(UNIT_REPORT, kRule);
-
-  // Lines: the first-end row shows the angle of any non-zero current, the
-  // second-end row only of currents above the cut-off.
+// Lines: the first-end row shows the angle of any non-zero current, the
+// second-end row only of currents above the cut-off.
+void write_phase_line_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseLineHeading);
   io.write(UNIT_REPORT, kRule);
   for (const int e : data.line_range()) {
@@ -232,9 +233,11 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
                     {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, nonzero_pair, cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
+}
 
-  // Transformers: the same two rules, each row with the winding's neutral
-  // current as a fourth pair.
+// Transformers: the same two rules, each row with the winding's neutral
+// current as a fourth pair.
+void write_phase_transformer_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseTransformerHeading);
   io.write(UNIT_REPORT, kRule);
   for (const int e : data.transformer_range()) {
@@ -244,9 +247,11 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
                     cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
+}
 
-  // Generators: the phase currents and the machine's neutral current, all
-  // under the cut-off rule.
+// Generators: the phase currents and the machine's neutral current, all
+// under the cut-off rule.
+void write_phase_generator_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseGeneratorHeading);
   for (const int e : data.generator_range()) {
     write_pairs_row(io, kPhaseGeneratorRow, {data.from_name[e]},
@@ -254,9 +259,15 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
                     cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
+}
 
-  io.write(UNIT_REPORT, kTrailerRule);
-  io.write(UNIT_REPORT, kTrailerTitle);
+void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
+  io.write(UNIT_REPORT, kPhaseHeading);
+  write_bus_value_table(io, data, kPhaseVoltageTitle, kPhaseVoltageColumns, r.bus_va, r.bus_vb,
+                        r.bus_vc, cutoff_pair);
+  write_phase_line_table(io, data, r);
+  write_phase_transformer_table(io, data, r);
+  write_phase_generator_table(io, data, r);
 }
 
 static_assert(std::size(FAULT_TYPE_NAMES) == std::size(FAULT_TYPES));
@@ -281,6 +292,8 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fau
   write_summary(io, data, fault_spec, results);
   write_sequence_tables(io, data, results);
   write_phase_tables(io, data, results);
+  io.write(UNIT_REPORT, kTrailerRule);
+  io.write(UNIT_REPORT, kTrailerTitle);
 }
 
 }  // namespace kestro
