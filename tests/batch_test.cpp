@@ -145,7 +145,7 @@ std::vector<CliRow> cli_rows() {
       {"mistakes_in_the_faults_file", {"-f", "bad.faults", "RED25"}, 1, "",
        "bad.faults, l\xA1nea 4: el tipo de falla '5' no es 1, 2, 3 ni 4", "", "RED25.SAL"},
       {"bus_not_in_the_case", {"-f", "unknown.faults", "RED25"}, 1, "",
-       "unknown.faults, l\xA1nea 3: la barra 'NODO33' no existe en el caso"},
+       "unknown.faults, l\xA1nea 3: la barra 'NODO33' no existe en el caso", "", "RED25.SAL"},
       {"csv_that_cannot_be_created", {"-a", "--csv", "nodir/x.csv", "RED25"}, 1, "",
        "no se puede crear el archivo 'nodir/x.csv'", "", "RED25.SAL"},
       {"malformed_case_file", {"-a", "MAL"}, 1, "", "kestro: MAL.CCC (unit 8) line 4"},

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <random>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -176,6 +177,16 @@ class Batch : public RunObserver {
     return true;
   }
 
+  // A rehearsal only checks the faults' bus names against the case: it
+  // takes the faults read by `other` and stops the run once the case is
+  // ready, whatever it finds.
+  void rehearse_for(const Batch& other) {
+    faults_ = other.faults_;
+    faults_label_ = other.faults_label_;
+    rehearsal_ = true;
+  }
+  bool found_unknown_buses() const { return unknown_buses_; }
+
   bool case_ready(const CaseData& data) override {
     report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
     if (cl_.all_buses) {
@@ -205,7 +216,8 @@ class Batch : public RunObserver {
       }
       expected_bus_.push_back(bus);
     }
-    return known;
+    unknown_buses_ = !known;
+    return known && !rehearsal_;
   }
 
   void fault_stored(const CaseData& data, const FaultSpec& spec,
@@ -304,6 +316,8 @@ class Batch : public RunObserver {
   std::vector<int> expected_bus_;
   std::size_t answers_ = 0;
   std::size_t stored_ = 0;
+  bool rehearsal_ = false;
+  bool unknown_buses_ = false;
   FaultSummary summary_;
   std::unique_ptr<std::ofstream> csv_;
 };
@@ -328,12 +342,63 @@ class AnswerFeed : public std::streambuf {
   std::string line_;
 };
 
+// A directory of our own under the system's temporary one, "" when none
+// can be made: create_directory succeeds only for a name not yet taken.
+fs::path new_scratch_directory() {
+  std::error_code ec;
+  const fs::path base = fs::temp_directory_path(ec);
+  if (ec) return {};
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const fs::path dir = base / ("kestro-" + std::to_string(random()));
+    if (fs::create_directory(dir, ec) && !ec) return dir;
+  }
+  return {};
+}
+
+// Whether the buses of a faults file are all in the case, tried on a copy
+// of the case file in a scratch directory.  A bus missing from the case is
+// known only once the case is read, and a run has by then written its
+// report over the older one; the rehearsal's report is thrown away, so a
+// faults file that names an unknown bus leaves the older report as it was.
+// Anything else that stops the rehearsal (a malformed or refused case) is
+// left to the real run to report.
+bool faults_name_unknown_buses(const CommandLine& cl, const Batch& batch, std::ostream& errors,
+                               bool errors_utf8, const std::string& directory) {
+  std::error_code ec;
+  const fs::path case_file = in_directory(directory, cl.case_name + ".CCC");
+  if (!fs::is_regular_file(case_file, ec)) return false;
+  const fs::path scratch = new_scratch_directory();
+  if (scratch.empty()) return false;
+  bool unknown = false;
+  if (fs::copy_file(case_file, scratch / "ENSAYO.CCC", ec) && !ec) {
+    CommandLine copy = cl;
+    copy.case_name = "ENSAYO";
+    Batch rehearsal(copy, errors, errors_utf8);
+    rehearsal.rehearse_for(batch);
+    AnswerFeed feed(rehearsal);
+    std::istream keyboard(&feed);
+    ScreenTail tail;
+    std::ostream screen(&tail);
+    ScreenTail discarded;
+    std::ostream quiet(&discarded);
+    run_kestro(keyboard, screen, quiet, false, scratch.string(), &rehearsal);
+    unknown = rehearsal.found_unknown_buses();
+  }
+  fs::remove_all(scratch, ec);
+  return unknown;
+}
+
 }  // namespace
 
 int run_batch(const CommandLine& cl, std::istream& in, std::ostream& out, std::ostream& errors,
               bool out_utf8, bool errors_utf8, const std::string& directory) {
   Batch batch(cl, errors, errors_utf8);
   if (!cl.faults_file.empty() && !batch.read_faults(in, directory)) return EXIT_INPUT_ERROR;
+  if (!cl.faults_file.empty() &&
+      faults_name_unknown_buses(cl, batch, errors, errors_utf8, directory)) {
+    return EXIT_INPUT_ERROR;
+  }
   if (const int status = batch.open_csv(directory); status != EXIT_COMPUTED) return status;
 
   AnswerFeed feed(batch);
