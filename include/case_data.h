@@ -152,14 +152,18 @@ inline constexpr FaultType FAULT_TYPES[FAULT_TYPE_COUNT] = {
 // The digit that chooses `type` at the menu: 1 to 4.
 constexpr std::int32_t menu_digit(FaultType type) { return static_cast<std::int32_t>(type) + 1; }
 
+// Whether `digit` is one the menu offers.
+constexpr bool is_menu_digit(std::int32_t digit) {
+  return digit >= menu_digit(FAULT_TYPES[0]) &&
+         digit <= menu_digit(FAULT_TYPES[FAULT_TYPE_COUNT - 1]);
+}
+
 // The fault computed for the digit typed at the menu: 2, 3 and 4 choose
 // their own type; 1, and every digit the menu does not offer, a three-phase
 // fault.
 constexpr FaultType computed_fault_type(std::int32_t digit) {
-  for (const FaultType type : FAULT_TYPES) {
-    if (digit == menu_digit(type)) return type;
-  }
-  return FaultType::three_phase;
+  return is_menu_digit(digit) ? FAULT_TYPES[digit - menu_digit(FAULT_TYPES[0])]
+                              : FaultType::three_phase;
 }
 
 struct FaultSpec {

@@ -90,8 +90,10 @@ TEST(FaultTypes, TheMenuDigitsAndEveryOtherDigitAsThreePhase) {
   EXPECT_EQ(computed_fault_type(4), FaultType::single_line_to_ground);
   for (const FaultType type : FAULT_TYPES) EXPECT_EQ(computed_fault_type(menu_digit(type)), type);
   for (const int digit : {0, 5, 7, 9, -1}) {
+    EXPECT_FALSE(is_menu_digit(digit)) << digit;
     EXPECT_EQ(computed_fault_type(digit), FaultType::three_phase) << digit;
   }
+  for (const int digit : {1, 2, 3, 4}) EXPECT_TRUE(is_menu_digit(digit)) << digit;
 }
 
 }  // namespace
