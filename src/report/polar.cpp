@@ -6,10 +6,10 @@ namespace kestro {
 
 namespace {
 
-// The program's value of pi for converting radians to degrees.  It is the
-// single-precision constant 3.1416, not pi: every angle comes out scaled by
-// pi / 3.1416, so a half-turn reads 179.9996 and 45 degrees reads 44.9999.
-constexpr float kPi = 3.1416f;
+// The program's value of pi for converting radians to degrees: every angle
+// comes out scaled by pi / 3.1416, so a half-turn reads 179.9996 and 45
+// degrees reads 44.9999.
+constexpr float kPi = PI_APPROX;
 
 }  // namespace
 
