@@ -7,5 +7,6 @@
 
 int main() {
   kestro::prepare_process();
-  return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8());
+  return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+                            kestro::errors_want_utf8());
 }

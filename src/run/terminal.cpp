@@ -12,12 +12,14 @@
 #include <io.h>
 #define KESTRO_ISATTY _isatty
 #define KESTRO_STDOUT 1
+#define KESTRO_STDERR 2
 #else
 #include <csignal>
 #include <langinfo.h>
 #include <unistd.h>
 #define KESTRO_ISATTY isatty
 #define KESTRO_STDOUT STDOUT_FILENO
+#define KESTRO_STDERR STDERR_FILENO
 #endif
 
 namespace kestro {
@@ -75,8 +77,10 @@ void prepare_process() {
 #endif
 }
 
-bool screen_wants_utf8() {
-  if (!KESTRO_ISATTY(KESTRO_STDOUT)) return false;
+namespace {
+
+bool terminal_wants_utf8(int fd) {
+  if (!KESTRO_ISATTY(fd)) return false;
 #ifdef _WIN32
   return false;
 #else
@@ -97,5 +101,10 @@ bool screen_wants_utf8() {
   return utf8;
 #endif
 }
+
+}  // namespace
+
+bool screen_wants_utf8() { return terminal_wants_utf8(KESTRO_STDOUT); }
+bool errors_want_utf8() { return terminal_wants_utf8(KESTRO_STDERR); }
 
 }  // namespace kestro

@@ -8,5 +8,7 @@ namespace kestro {
 void prepare_process();
 // True when standard output is a terminal whose locale expects UTF-8.
 bool screen_wants_utf8();
+// The same for standard error, where the diagnostics go.
+bool errors_want_utf8();
 
 }  // namespace kestro
