@@ -13,11 +13,12 @@
 // going without reading is a hang that the -timeout option reports.
 //
 // After the run:
-//   - the status is 0 with nothing on standard error, or 1 with one
+//   - the status is 0 or 3 with nothing on standard error, or 1 with one
 //     diagnostic line "kestro: ...";
 //   - an orderly end leaves the closing message or the interrupted-run
 //     message as the last screen line, and after the closing message the
-//     report ends with the trailer of the last fault;
+//     report ends with the trailer of the last fault; a case that could
+//     not be computed (status 3) ends with the interrupted-run message;
 //   - a report that the run created begins with the banner and holds no
 //     byte of the older report.
 #include <cstddef>
@@ -131,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = screen.str();
   const std::string diagnostic = errors.str();
 
-  if (status == 0) {
+  if (status == 0 || status == 3) {
     if (!diagnostic.empty()) fail("orderly end with a diagnostic", diagnostic);
     const bool interrupted =
         shown.size() >= kInterrupted.size() &&
@@ -140,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool closed =
         shown.find(kClosing, last_line == std::string::npos ? 0 : last_line) != std::string::npos;
     if (!interrupted && !closed) fail("orderly end without its closing message");
+    if (status == 3 && !interrupted) fail("case not computed without the interrupted-run message");
     // The closing message follows the results of the last fault, so the
     // report then ends with the trailer of that fault.
     if (closed && plain_name) {
@@ -155,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("error end without one diagnostic line", diagnostic);
     }
   } else {
-    fail("exit status neither 0 nor 1");
+    fail("exit status neither 0, 1 nor 3");
   }
 
   if (plain_name) {

@@ -1,9 +1,10 @@
 // Bad input of every kind, through the built program: case files that are
 // truncated, mistyped, inconsistent or not files at all, keyboard input that
 // ends at any prompt, case names of any length, report files that cannot be
-// written.  Whatever the input, the run ends in one of two ways only: an
-// orderly end (status 0, the data checks' message on the screen) or one
-// diagnostic line "kestro: ..." on standard error and status 1.
+// written.  Whatever the input, the run ends in one of three ways only: an
+// orderly end (status 0), a case that cannot be computed (status 3, the
+// data checks' message on the screen), or one diagnostic line "kestro: ..."
+// on standard error and status 1.
 //
 // Every row runs in a fresh directory that already holds an older, longer
 // report of the same name.  The report left behind must hold exactly what
@@ -145,7 +146,7 @@ struct Row {
   std::string case_text;
   std::string answers;
   int status;
-  std::string message;  // in the diagnostic (status 1) or on the screen (status 0)
+  std::string message;  // in the diagnostic (status 1) or on the screen (status 0 or 3)
   Cut cut;
   // The reference run: the row's network (or the example, for a row whose
   // case file cannot be read through) with these answers.
@@ -431,7 +432,7 @@ void add_headers(std::vector<Row>& rows) {
        "LINEAS + TRANSFORMADORES + GENERADORES (2999997) SUPERA EL MAXIMO DE 999 ELEMENTOS"},
   };
   for (const Header& h : headers) {
-    Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 0, h.detail, Cut::kWhole};
+    Row r{h.name, example_lines({{kHeaderLine, h.line}}), kGood, 3, h.detail, Cut::kWhole};
     r.reference_answers = kRejectHeader;
     r.reference_is_example = true;
     r.then = data_error(h.detail);
@@ -522,7 +523,7 @@ void add_headers(std::vector<Row>& rows) {
        "LA LINEA 2 (BARRA2-BARRA2): SUS DOS EXTREMOS SON LA MISMA BARRA"},
   };
   for (const Network& n : networks) {
-    Row r{n.name, n.case_text, kGood, 0, n.detail, Cut::kWhole};
+    Row r{n.name, n.case_text, kGood, 3, n.detail, Cut::kWhole};
     r.reference_answers = kRejectGenerators;
     r.then = data_error(n.detail);
     rows.push_back(r);
@@ -681,7 +682,7 @@ void add_networks(std::vector<Row>& rows) {
       network(2, {"BARRA1BARRA2             0.0000-0.2000 0.0000 0.2500"}, {},
               {"BARRA1       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000",
                "BARRA2       YN     0.0000 0.1000 0.0000 0.2000 0.0000 0.1500 0.0000 0.0000"});
-  Row pivot{"zero_pivot", singular, kGood, 0, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
+  Row pivot{"zero_pivot", singular, kGood, 3, "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR",
             Cut::kWhole};
   // No answer stops a run between the listing and the network stage, so the
   // reference stops at the generators and the network stage is checked by
@@ -774,17 +775,17 @@ void add_names(std::vector<Row>& rows) {
   // The report of the same run under a short name, the name excepted.
   thirty.replaced = {{"= CASO.CCC" + std::string(26, ' '), "= " + name30 + ".CCC"}};
   rows.push_back(thirty);
-  rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 0,
+  rows.push_back(Row{"name_of_31", kExample, name31 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
-  rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 0,
+  rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
   const std::string as_typed =
       ": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, y se le agrega .CCC";
-  Row empty{"empty_name", "", "\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
+  Row empty{"empty_name", "", "\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
   empty.setup = Setup::kNoCaseFile;
   empty.note = "no se encontro el archivo de datos \".CCC\"" + as_typed;
   rows.push_back(empty);
-  Row missing{"missing_case_file", "", "CASO\n\n", 0, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+  Row missing{"missing_case_file", "", "CASO\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
               Cut::kUntouched};
   missing.setup = Setup::kNoCaseFile;
   missing.note = "no se encontro el archivo de datos \"CASO.CCC\"" + as_typed;
@@ -792,7 +793,7 @@ void add_names(std::vector<Row>& rows) {
   Row directory{"case_file_is_a_directory",
                 "",
                 "CASO\n\n",
-                0,
+                3,
                 "*** EL ARCHIVO DE DATOS NO EXISTE ***",
                 Cut::kUntouched};
   directory.setup = Setup::kCaseIsDirectory;
@@ -1064,13 +1065,13 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
     run = run_binary(row.answers, dir);
   }
 
-  // One of the two ends, nothing else.
+  // One of the three ends, nothing else.
   ASSERT_EQ(run.status, row.status) << "diagnostic: " << run.errors;
   // A diagnostic starts a line of its own: after a prompt left open on the
   // screen it starts with a line end.
   std::string errors = run.errors;
   if (!errors.empty() && errors.front() == '\n') errors.erase(0, 1);
-  if (row.status == 0) {
+  if (row.status != 1) {
     if (row.note.empty()) {
       EXPECT_EQ(run.errors, "");
     } else {
@@ -1085,7 +1086,8 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
         run.screen.size() >= 44 &&
         run.screen.compare(run.screen.size() - 44, 44,
                            "Corrida interrumpida por error en los datos\n") == 0;
-    EXPECT_TRUE(closed || interrupted) << "no closing message";
+    EXPECT_TRUE(row.status == 0 ? closed || interrupted : interrupted && !closed)
+        << "no closing message";
   } else {
     if (!row.note.empty()) {
       // The note of the missing file, then the diagnostic.
@@ -1150,7 +1152,7 @@ TEST(BadInputName, ZeroByteNamesNoFile) {
   TempDir dir;
   write_file(dir / "CASO.CCC", kExample);
   const RunResult run = run_binary(std::string("CASO.CCC\0\n\n", 12) + kGood.substr(5), dir.path());
-  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.status, 3) << run.errors;
   EXPECT_NE(run.screen.find("*** EL ARCHIVO DE DATOS NO EXISTE ***"), std::string::npos);
   EXPECT_EQ(read_file(dir / "CASO.CCC"), kExample);
   EXPECT_FALSE(fs::exists(dir / "CASO.CCC.SAL"));

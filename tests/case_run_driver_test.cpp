@@ -29,24 +29,26 @@ TEST(RunDriver, ReportThatCannotBeCreatedEndsTheRun) {
   EXPECT_TRUE(fs::is_directory(dir / "CASO.SAL"));
 }
 
-TEST(RunDriver, EveryRejectionEndsWithStatusZeroAndTheSameMessage) {
-  // One table over the four ways the case stage ends early.
+TEST(RunDriver, EveryEarlyEndShowsTheSameMessageAndTellsWhyByItsStatus) {
+  // One table over the ways the case stage ends early: a case the program
+  // cannot compute gives status 3, a section the user declines status 0.
   struct Row {
     const char* what;
     const char* answers;
+    int status;
   };
   const Row rows[] = {
-      {"name too long", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n"},
-      {"missing file", "NOHAY\n\n"},
-      {"header rejected", "CASO\nn\n"},
-      {"generators rejected", "CASO\ns\ns\ns\nN\n"},
+      {"name too long", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n", 3},
+      {"missing file", "NOHAY\n\n", 3},
+      {"header rejected", "CASO\nn\n", 0},
+      {"generators rejected", "CASO\ns\ns\ns\nN\n", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     TempDir dir;
     write_file(dir / "CASO.CCC", kCase);
     const RunResult r = run_in_process(row.answers, dir.path());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, row.status);
     // Only the missing file is explained on the error stream.
     if (std::string_view(row.what) == "missing file") {
       EXPECT_NE(r.errors.find("no se encontro el archivo de datos \"NOHAY.CCC\""),

@@ -100,7 +100,8 @@ std::string capacity_fault(const CaseData& d) {
   return {};
 }
 
-void header_section(RecordIo& io, CaseData& data) {
+// False when the header was refused.
+bool header_section(RecordIo& io, CaseData& data) {
   read_case_header(io, data);
   io.clear_screen();
   write_both(io, kSourceFile, {out(data.case_file_name)});
@@ -116,11 +117,12 @@ void header_section(RecordIo& io, CaseData& data) {
   if (!fault.empty()) {
     write_data_error(io, fault);
     data.data_ok.assign("NO");
-    return;
+    return false;
   }
   confirm_data(io, data);
-  if (rejected(data)) return;
+  if (rejected(data)) return true;
   io.write(UNIT_REPORT, kSystemElements, counts);
+  return true;
 }
 
 void line_section(RecordIo& io, CaseData& data) {
@@ -187,14 +189,15 @@ void confirm_data(RecordIo& io, CaseData& data) {
   if (c == 'N' || c == 'n') data.data_ok.assign("NO");
 }
 
-void load_case(RecordIo& io, CaseData& data) {
-  header_section(io, data);
-  if (rejected(data)) return;
+bool load_case(RecordIo& io, CaseData& data) {
+  if (!header_section(io, data)) return false;
+  if (rejected(data)) return true;
   line_section(io, data);
-  if (rejected(data)) return;
+  if (rejected(data)) return true;
   transformer_section(io, data);
-  if (rejected(data)) return;
+  if (rejected(data)) return true;
   generator_section(io, data);
+  return true;
 }
 
 void write_end_of_data(RecordIo& io) {

@@ -10,7 +10,9 @@ namespace kestro {
 
 // The four sections (titles and header, lines, transformers, generators),
 // each read, listed and confirmed; returns early once data_ok is "NO".
-void load_case(RecordIo& io, CaseData& data);
+// False when the case itself was refused (a header the tables cannot hold),
+// true when it was read through or the user declined a section.
+bool load_case(RecordIo& io, CaseData& data);
 // "Los datos estan correctos (s/n)? ": S or s sets "SI", N or n sets "NO",
 // any other answer leaves data_ok as it was.
 void confirm_data(RecordIo& io, CaseData& data);

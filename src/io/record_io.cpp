@@ -747,9 +747,11 @@ bool RecordIo::exists(std::string_view file_name) const {
   return !file_name.empty() && std::filesystem::exists(path_of(file_name), ec);
 }
 
-void RecordIo::set_diagnostics(std::ostream& errors, bool utf8, std::string prefix) {
+void RecordIo::set_diagnostics(std::ostream& errors, bool utf8, std::string prefix,
+                               bool beside_screen) {
   errors_ = &errors;
   errors_utf8_ = utf8;
+  errors_beside_screen_ = beside_screen;
   errors_prefix_ = std::move(prefix);
 }
 
@@ -761,7 +763,7 @@ void RecordIo::diagnose(std::string_view text) {
       console_out_->flush();
     } catch (...) {
     }
-    line_open = console_out_->line_open;
+    line_open = errors_beside_screen_ && console_out_->line_open;
     console_out_->line_open = false;
   }
   std::string line;

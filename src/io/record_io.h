@@ -179,8 +179,11 @@ class RecordIo {
   void clear_screen();
 
   // Where diagnostics go: `errors`, each line beginning with `prefix`,
-  // written as UTF-8 when `utf8`, otherwise in code page 850.
-  void set_diagnostics(std::ostream& errors, bool utf8, std::string prefix);
+  // written as UTF-8 when `utf8`, otherwise in code page 850.  `beside_screen`
+  // says that the console output is shown where the errors are (a terminal),
+  // so that a prompt left open there is ended first.
+  void set_diagnostics(std::ostream& errors, bool utf8, std::string prefix,
+                       bool beside_screen = true);
   // Writes one diagnostic (UTF-8 text) on a line of its own: what was
   // shown on the console is made visible first, and a line left open by a
   // prompt is ended on the error stream, so the text does not run on after
@@ -216,6 +219,7 @@ class RecordIo {
   std::size_t record_len_ = 0;  // length of that record
   std::ostream* errors_ = nullptr;
   bool errors_utf8_ = false;
+  bool errors_beside_screen_ = true;
   std::string errors_prefix_;
 };
 

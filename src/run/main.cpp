@@ -2,11 +2,41 @@
 // components.
 #include <iostream>
 
+#include "io/utf8_text.h"
+#include "run/batch_run.h"
+#include "run/command_line.h"
 #include "run/run_driver.h"
 #include "run/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   kestro::prepare_process();
-  return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
-                            kestro::errors_want_utf8());
+  // Without arguments: the interactive program.
+  if (argc <= 1) {
+    return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+                              nullptr, kestro::errors_want_utf8());
+  }
+  const kestro::CommandLine cl = kestro::parse_command_line(argc, argv);
+  switch (cl.action) {
+    case kestro::CommandLine::Action::kInteractive:
+      return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+                              nullptr, kestro::errors_want_utf8());
+    case kestro::CommandLine::Action::kHelp:
+    case kestro::CommandLine::Action::kVersion: {
+      const bool help = cl.action == kestro::CommandLine::Action::kHelp;
+      kestro::write_screen_text(std::cout, help ? kestro::usage_text() : kestro::version_text(),
+                                kestro::screen_wants_utf8());
+      std::cout.flush();
+      if (std::cout) return kestro::EXIT_COMPUTED;
+      kestro::write_text(std::cerr, "kestro: error al escribir en la salida estándar\n",
+                         kestro::errors_want_utf8());
+      return kestro::EXIT_INPUT_ERROR;
+    }
+    case kestro::CommandLine::Action::kUsageError:
+      kestro::write_text(std::cerr, "kestro: " + cl.error + "\n", kestro::errors_want_utf8());
+      return kestro::EXIT_USAGE;
+    case kestro::CommandLine::Action::kBatch:
+      break;
+  }
+  return kestro::run_batch(cl, std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(),
+                           kestro::errors_want_utf8());
 }

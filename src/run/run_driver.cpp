@@ -178,26 +178,35 @@ bool prepare_network(RecordIo& io, CaseData& data) {
 
 }  // namespace
 
-void prepare_case(RecordIo& io, CaseData& data) {
+CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
   if (!ask_case_name(io, data) || !open_case_files(io, data)) {
     data.data_ok.assign("NO");
-    return;
+    return CaseOutcome::kNotComputed;
   }
-  load_case(io, data);
-  if (is_no(data.data_ok)) return;
-  if (!prepare_network(io, data)) data.data_ok.assign("NO");
+  if (!load_case(io, data)) return CaseOutcome::kNotComputed;
+  if (is_no(data.data_ok)) return CaseOutcome::kDeclined;
+  if (!prepare_network(io, data)) {
+    data.data_ok.assign("NO");
+    return CaseOutcome::kNotComputed;
+  }
+  return CaseOutcome::kAccepted;
 }
 
-int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
-  prepare_case(io, data);
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
+                 RunObserver* observer) {
+  const CaseOutcome outcome = prepare_case(io, data);
   io.close(UNIT_CASE);
+  int status = outcome == CaseOutcome::kNotComputed ? EXIT_NOT_COMPUTED : EXIT_COMPUTED;
   if (is_no(data.data_ok)) {
     io.write_list(UNIT_SCREEN);
     io.write(UNIT_SCREEN, kInterrupted);
+  } else if (observer != nullptr && !observer->case_ready(data)) {
+    status = EXIT_INPUT_ERROR;
   } else {
     for (;;) {
       analyse_fault(io, data, fault_spec, results);
       write_fault_report(io, data, fault_spec, results);
+      if (observer != nullptr) observer->fault_stored(data, fault_spec, results);
       io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
       // The end of the answers here is a "no": every result is written.
       Chars<1> answer{};
@@ -208,27 +217,30 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
   }
   io.close(UNIT_REPORT);
   io.flush_screen();
-  return 0;
+  return status;
 }
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
-               bool screen_utf8, const std::string& directory, bool errors_utf8) {
+               bool screen_utf8, const std::string& directory, RunObserver* observer,
+               bool errors_utf8) {
   // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
   auto data = std::make_unique<CaseData>();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   ProgramIo io(keyboard, screen, screen_utf8, directory);
-  io.set_diagnostics(errors, errors_utf8, "kestro: ");
+  // A batch study's screen is not shown: its diagnostics need no line of
+  // their own after a prompt.
+  io.set_diagnostics(errors, errors_utf8, "kestro: ", observer == nullptr);
   try {
-    return main_program(io, *data, *fault_spec, *results);
+    return main_program(io, *data, *fault_spec, *results, observer);
   } catch (const IoError& e) {
     // The report says why it stops, unless it is the report that failed.
     const bool report_failed = e.unit() == UNIT_REPORT;
     if (!report_failed) close_cut_report(io, stop_reason(e));
     io.close_all();
     io.diagnose(e.what());
-    return 1;
+    return EXIT_INPUT_ERROR;
   } catch (const std::exception& e) {
     // A fault of the program itself (a layout that does not suit its items,
     // memory exhausted): the run still ends with a diagnostic, and the
