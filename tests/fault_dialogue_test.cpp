@@ -89,6 +89,8 @@ const AnswerCase kAnswerCases[] = {
     // Letters, a second point, 0, 5, 34 and a letter for the type: each
     // asked for again until the answer is right.
     {"Slips", "BARRA3\nabc\n0.1\n0.0.2\n0.2\n0\n5\n34\nT\n2\n", 0, 3, 0.1f, 0.2f, 2, 6},
+    // A value beyond the range of float is no impedance.
+    {"BeyondFloat", "BARRA3\n1E99\n0\n-1e39\n0.5\n4\n", 0, 3, 0.0f, 0.5f, 4, 2},
     // 80 characters are an answer; 81 are refused as a whole, not cut.
     {"EightyCharacters",
      "BARRA3\n" + std::string(77, ' ') + "0.5\n" + std::string(78, ' ') + "0.5\n0.25\n4\n", 0, 3,
@@ -141,6 +143,29 @@ TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
     auto results = std::make_unique<FaultResults>();
     Dialogue d(a);
     EXPECT_THROW(analyse_fault(d.io, *data, *fault_spec, *results), IoError);
+  }
+}
+
+// Answers that a five-column numeric field reads give the same float when
+// read whole: answer files that worked keep every byte of their report.
+TEST(FaultDialogue, WholeAnswersConvertAsAFiveColumnField) {
+  for (const char* typed : {"5", "0.05", "-0.5", "1E-2", ".125", "12345", "3.3", "0.1", "1.1e1",
+                            "-.007", "  7", "2-3"}) {
+    SCOPED_TRACE(typed);
+    std::istringstream keyboard(std::string(typed) + "\n");
+    std::ostringstream screen;
+    ProgramIo field_io(keyboard, screen);
+    float by_field = -1.0f;
+    field_io.read(UNIT_KEYBOARD, Layout("(F5.0)"), {in(by_field)});
+
+    auto data = testing::example_case();
+    auto fault_spec = std::make_unique<FaultSpec>();
+    auto results = std::make_unique<FaultResults>();
+    Dialogue d("BARRA3\n" + std::string(typed) + "\n" + std::string(typed) + "\n4\n");
+    analyse_fault(d.io, *data, *fault_spec, *results);
+    EXPECT_EQ(std::memcmp(&fault_spec->fault_r, &by_field, sizeof by_field), 0)
+        << fault_spec->fault_r << " " << by_field;
+    EXPECT_EQ(std::memcmp(&fault_spec->fault_x, &by_field, sizeof by_field), 0);
   }
 }
 

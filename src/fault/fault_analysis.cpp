@@ -1,5 +1,6 @@
 #include "fault/fault_analysis.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -70,7 +71,8 @@ enum class Reading { kRead, kNotNumber, kTooLong };
 
 // A resistance or reactance as typed: a decimal comma is a point, and the
 // digits go to a float exactly as they would from a numeric input field
-// (decimal to double to float); an empty answer is 0.
+// (decimal to double to float); an empty answer is 0.  The line counts
+// whole: a longer one is refused rather than cut.
 Reading read_value(std::string_view answer, float& value) {
   if (answer.size() > kMaxAnswer) return Reading::kTooLong;
   std::string text(trimmed(answer));
@@ -79,7 +81,8 @@ Reading read_value(std::string_view answer, float& value) {
   }
   FieldFault fault;
   float v = 0.0f;
-  if (!read_f(text, 0, v, fault)) return Reading::kNotNumber;
+  // A value beyond the range of float (1E99) is no impedance either.
+  if (!read_f(text, 0, v, fault) || !std::isfinite(v)) return Reading::kNotNumber;
   value = v;
   return Reading::kRead;
 }
