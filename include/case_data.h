@@ -23,6 +23,10 @@ inline constexpr int MAX_BUSES = 99;
 using BusName = Chars<6>;
 using ConnectionCode = Chars<2>;
 
+// The name of the reference (ground) node: a generator's blank second end
+// is given it, and it is never numbered (bus number 0).
+inline constexpr std::string_view NEUTRAL_NAME = "NEUTRO";
+
 // The normalised winding connections of transformers and generators.
 inline constexpr std::string_view GROUNDED_WYE = "YN";  // neutral to ground through its impedance
 inline constexpr std::string_view ISOLATED_WYE = "Y ";  // neutral not connected
@@ -39,6 +43,44 @@ struct SequenceMatrix {
     return entries[(i - 1) + MAX_BUSES * (j - 1)];
   }
 };
+
+// A count as far as a table of `capacity` rows holds it: 0 for a negative
+// count, the capacity for a larger one.  The case stage refuses headers
+// whose counts do not fit the tables; the clamp only keeps a bad count from
+// reading or writing past a table.
+constexpr int rows_in_table(long long count, int capacity) {
+  return count < 0 ? 0 : count < capacity ? static_cast<int>(count) : capacity;
+}
+
+// Element numbers first..last of one kind, as `for (int e : range)` walks
+// them; empty when last < first.
+struct ElementRange {
+  int first;
+  int last;
+
+  bool contains(int e) const { return e >= first && e <= last; }
+
+  struct Iterator {
+    int e;
+    int operator*() const { return e; }
+    Iterator& operator++() {
+      ++e;
+      return *this;
+    }
+    bool operator!=(Iterator other) const { return e != other.e; }
+  };
+  Iterator begin() const { return {first}; }
+  Iterator end() const { return {last < first ? first : last + 1}; }
+};
+
+// The `count` element numbers that follow the first `before` ones, kept
+// within the table.  An empty range still starts where its kind would (the
+// row after the kinds before it).
+constexpr ElementRange element_range(long long before, long long count) {
+  const int first = 1 + rows_in_table(before, MAX_ELEMENTS);
+  const int last = rows_in_table(before + (count > 0 ? count : 0), MAX_ELEMENTS);
+  return {first, last};
+}
 
 struct CaseData {
   // Header, as read from the case file.
@@ -75,16 +117,66 @@ struct CaseData {
   SequenceMatrix seq_matrix_2;
 
   int element_count() const { return line_count + transformer_count + generator_count; }
+
+  // Rows of the bus and element tables in use, kept within the tables.
+  int bus_rows() const { return rows_in_table(bus_count, MAX_BUSES); }
+  int element_rows() const {
+    return rows_in_table(static_cast<long long>(line_count) + transformer_count + generator_count,
+                         MAX_ELEMENTS);
+  }
+
+  // Lines, transformers and generators follow each other in the element
+  // table; the branches are the lines and the transformers together.
+  ElementRange line_range() const { return element_range(0, line_count); }
+  ElementRange transformer_range() const { return element_range(line_count, transformer_count); }
+  ElementRange generator_range() const {
+    return element_range(static_cast<long long>(line_count) + transformer_count, generator_count);
+  }
+  ElementRange branch_range() const {
+    return element_range(0, static_cast<long long>(line_count) + transformer_count);
+  }
 };
 
+// The four fault types, in the order of the menu that offers them.
+enum class FaultType : std::int32_t {
+  three_phase,
+  line_to_line,
+  double_line_to_ground,
+  single_line_to_ground,
+};
+inline constexpr int FAULT_TYPE_COUNT = 4;
+inline constexpr FaultType FAULT_TYPES[FAULT_TYPE_COUNT] = {
+    FaultType::three_phase, FaultType::line_to_line, FaultType::double_line_to_ground,
+    FaultType::single_line_to_ground};
+
+// The digit that chooses `type` at the menu: 1 to 4.
+constexpr std::int32_t menu_digit(FaultType type) { return static_cast<std::int32_t>(type) + 1; }
+
+// Whether `digit` is one the menu offers.
+constexpr bool is_menu_digit(std::int32_t digit) {
+  return digit >= menu_digit(FAULT_TYPES[0]) &&
+         digit <= menu_digit(FAULT_TYPES[FAULT_TYPE_COUNT - 1]);
+}
+
+// The fault computed for the digit typed at the menu: 2, 3 and 4 choose
+// their own type; 1, and every digit the menu does not offer, a three-phase
+// fault.
+constexpr FaultType computed_fault_type(std::int32_t digit) {
+  return is_menu_digit(digit) ? FAULT_TYPES[digit - menu_digit(FAULT_TYPES[0])]
+                              : FaultType::three_phase;
+}
+
 struct FaultSpec {
-  std::int32_t fault_type;  // 1 three-phase, 2 line-to-line, 3 double line-to-ground, 4 single line-to-ground
+  std::int32_t fault_type;  // the digit typed at the menu, stored as typed (see menu_digit)
   std::int32_t fault_bus;   // 1..bus_count
   float fault_r;            // fault resistance, per unit
   float fault_x;            // fault reactance, per unit
 };
 
 struct FaultResults {
+  // The fault that was computed for the typed digit (computed_fault_type).
+  FaultType fault_type;
+
   // Current from the network into the fault.
   Complex fault_i0;
   Complex fault_i1;

@@ -8,7 +8,13 @@
 // comes out as an exact zero instead of a rounding residue.
 #pragma once
 
+#include <cmath>
+
 namespace kestro {
+
+// The program's value of pi, for phase-shift angles and for converting
+// radians to degrees: the single-precision constant 3.1416, not pi.
+inline constexpr float PI_APPROX = 3.1416f;
 
 struct Complex {
   float re;
@@ -50,5 +56,15 @@ constexpr Wide operator/(Wide a, Wide b) {
 
 // True when both parts are zero (either sign); a NaN part is not zero.
 constexpr bool is_zero(Complex z) { return z.re == 0.0f && z.im == 0.0f; }
+
+// sqrt(re^2 + im^2) in double precision, rounded to single precision.  The
+// squares of single-precision parts can neither overflow nor underflow in
+// double, so the plain formula is exact to double rounding; it is zero
+// exactly when both parts are zero, and a NaN part gives a NaN.
+inline float modulus(Complex z) {
+  const double re = z.re;
+  const double im = z.im;
+  return static_cast<float>(std::sqrt(re * re + im * im));
+}
 
 }  // namespace kestro

@@ -79,6 +79,7 @@ TEST_P(FaultCurrents, MatchHandCalculation) {
   const FaultSpec fault_spec{c.type, 1, c.r, c.x};
   FaultResults r{};
   compute_fault_currents(*data, fault_spec, r);
+  EXPECT_EQ(menu_digit(r.fault_type), c.type);
   expect_near(r.fault_i1, c.i1, "I1");
   expect_near(r.fault_i2, c.i2, "I2");
   expect_near(r.fault_i0, c.i0, "I0");
@@ -139,6 +140,7 @@ TEST(FaultCurrentsOtherTypes, AreComputedAsThreePhase) {
     FaultResults r{};
     compute_fault_currents(*data, FaultSpec{4, 1, 0.1f, 0.02f}, r);  // leaves I0, I2 non-zero
     compute_fault_currents(*data, FaultSpec{type, 1, 0.1f, 0.02f}, r);
+    EXPECT_EQ(r.fault_type, FaultType::three_phase);  // the type the report names
     EXPECT_TRUE(same(r.fault_i1, three.fault_i1));
     EXPECT_TRUE(same(r.fault_i2, Complex{0, 0}));
     EXPECT_TRUE(same(r.fault_i0, Complex{0, 0}));

@@ -82,6 +82,19 @@ const std::vector<ShiftCase> kShiftCases = {
      {-1, 0, 0}},
     {"LoopFaultAt3", 3, {line(1, 3), line(3, 2)}, {trafo(1, 2, "D ", "YN")}, {generator(1)}, 3,
      {0, 0, 0}},
+    // Loops that the faulted bus's own visit leaves open: the sweep order
+    // decides which of two buses passes its count on first.  Faulted bus 1
+    // sets 2 and 3; the sweep upwards visits 2 before 3, so bus 4 takes
+    // 0 + 1 across the D/YN unit from 2, not 0 along the line from 3 (a
+    // sweep from the top down would give 0).
+    {"SweepUpwardsNearestFirst", 4, {line(1, 2), line(1, 3), line(3, 4)},
+     {trafo(2, 4, "D ", "YN")}, {generator(1)}, 1, {0, 0, 0, 1}},
+    // Faulted bus 4 sets 3 and 2; below the faulted bus the sweep runs
+    // downwards, visiting 3 before 2, so bus 1 takes 0 + 1 across the D/YN
+    // unit from 3, not 0 along the line from 2 (a sweep from bus 1 up, or
+    // one that visited the lower buses first, would give 0).
+    {"SweepDownwardsBelowTheFault", 4, {line(3, 4), line(2, 4), line(2, 1)},
+     {trafo(3, 1, "D ", "YN")}, {generator(1)}, 4, {1, 0, 0, 0}},
     // Islands joined to the faulted bus by no line or transformer (only
     // through their generators and ground) get no count and stay at 0;
     // inside an island a transformer does not help.

@@ -133,6 +133,30 @@ NetworkCase two_bus_case() {
       .generator("B1", "YN", cx(0, 0.05f), cx(0, 0.2f), cx(0, 0.2f));
 }
 
+// The case numbered and assembled, then its matrices listed, inverted and
+// listed again in the network step's order: the report lines, the screen,
+// and whether every network could be inverted.
+struct Listing {
+  std::vector<std::string> lines;
+  std::string screen;
+  bool ok = false;
+};
+
+Listing listing_of(CaseData& data) {
+  number_buses(data);
+  assemble_sequence_matrices(data);
+  Listing l;
+  l.lines = report_of(
+      [&](RecordIo& io) {
+        const MatrixLayouts layouts = list_admittance_matrices(io, data);
+        const SingularNetworks singular = invert_sequence_matrices(data);
+        list_impedance_matrices(io, data, layouts);
+        l.ok = !write_singular_networks(io, singular);
+      },
+      &l.screen);
+  return l;
+}
+
 std::vector<std::string> titles(const std::vector<std::string>& lines) {
   std::vector<std::string> found;
   for (const std::string& l : lines) {
@@ -141,15 +165,12 @@ std::vector<std::string> titles(const std::vector<std::string>& lines) {
   return found;
 }
 
-TEST(ListNetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
+TEST(NetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
   auto data = two_bus_case().build();
-  number_buses(*data);
-  assemble_sequence_matrices(*data);
-  std::string screen;
-  bool ok = false;
-  const auto lines = report_of([&](RecordIo& io) { ok = list_network_matrices(io, *data); }, &screen);
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(screen, "");
+  const Listing listing = listing_of(*data);
+  const std::vector<std::string>& lines = listing.lines;
+  EXPECT_TRUE(listing.ok);
+  EXPECT_EQ(listing.screen, "");
   const std::vector<std::string> want_titles = {
       "M A T R I Z   A D M I T A N C I A   N O D A L   H O M O P O L A R",
       "M A T R I Z   A D M I T A N C I A   N O D A L   D I R E C T A",
@@ -178,7 +199,7 @@ TEST(ListNetworkMatrices, AdmittancesThenImpedancesZeroSequenceFirst) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 70, lines.begin() + 79), impedance);
 }
 
-TEST(ListNetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
+TEST(NetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
   // A generator that has no positive- or negative-sequence impedance gives
   // those networks no path to the reference: their second pivot is zero.
   auto data = NetworkCase()
@@ -186,18 +207,15 @@ TEST(ListNetworkMatrices, ZeroPivotListsTheMatricesAsLeftThenNamesTheNetworks) {
                   .line("B1", "B2", cx(0, 0.1f), cx(0, 0.1f))
                   .generator("B1", "YN", cx(0, 0.05f), cx(0, 0), cx(0, 0))
                   .build();
-  number_buses(*data);
-  assemble_sequence_matrices(*data);
-  std::string screen;
-  bool ok = true;
-  const auto lines = report_of([&](RecordIo& io) { ok = list_network_matrices(io, *data); }, &screen);
-  EXPECT_FALSE(ok);
+  const Listing listing = listing_of(*data);
+  const std::vector<std::string>& lines = listing.lines;
+  EXPECT_FALSE(listing.ok);
   const std::string message =
       "\n"
       "     *** ERROR EN LOS DATOS DEL CASO ***\n"
       "     LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR\n"
       "     LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR\n";
-  EXPECT_EQ(screen, message);
+  EXPECT_EQ(listing.screen, message);
   EXPECT_EQ(titles(lines).size(), 6u);
   // The positive-sequence impedance section shows the half-inverted matrix.
   ASSERT_EQ(lines.size(), 19u + 5u * 15u + 4u);

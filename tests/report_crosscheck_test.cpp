@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_fixtures.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -136,34 +137,6 @@ struct Impedances {
   Matrix z0, z1, z2;
   Matrix y0, y1, y2;  // the admittance matrices they come from
 };
-
-Matrix inverse(Matrix a) {
-  const std::size_t n = a.size();
-  Matrix inv(n, std::vector<C>(n));
-  for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
-  for (std::size_t col = 0; col < n; ++col) {
-    std::size_t pivot = col;
-    for (std::size_t r = col + 1; r < n; ++r) {
-      if (std::abs(a[r][col]) > std::abs(a[pivot][col])) pivot = r;
-    }
-    std::swap(a[col], a[pivot]);
-    std::swap(inv[col], inv[pivot]);
-    const C p = a[col][col];
-    for (std::size_t j = 0; j < n; ++j) {
-      a[col][j] /= p;
-      inv[col][j] /= p;
-    }
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r == col) continue;
-      const C f = a[r][col];
-      for (std::size_t j = 0; j < n; ++j) {
-        a[r][j] -= f * a[col][j];
-        inv[r][j] -= f * inv[col][j];
-      }
-    }
-  }
-  return inv;
-}
 
 // Buses that the zero-sequence branches (lines, YN-YN transformers) join
 // into a group of two or more with no path to ground anywhere in it (no YN

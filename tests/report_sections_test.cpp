@@ -110,7 +110,7 @@ TEST(FaultSummary, LinesOfTheSummary) {
   auto w = make_workspace();
   small_network(w->data);
   w->fault_spec.fault_bus = 2;
-  w->fault_spec.fault_type = 3;
+  w->results.fault_type = FaultType::double_line_to_ground;
   w->fault_spec.fault_r = 0.05f;
   w->fault_spec.fault_x = 0.1f;
   w->data.seq_matrix_1.at(2, 2) = {0.02f, -0.43f};  // the sign stays after " +j"
@@ -167,11 +167,11 @@ TEST(FaultSummary, LinesOfTheSummary) {
 }
 
 struct TypeCase {
-  std::int32_t fault_type;
+  FaultType fault_type;
   const char* name;
 };
 
-void PrintTo(const TypeCase& c, std::ostream* os) { *os << "type " << c.fault_type; }
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << "type " << menu_digit(c.fault_type); }
 
 class FaultTypeLine : public ::testing::TestWithParam<TypeCase> {};
 
@@ -179,21 +179,20 @@ TEST_P(FaultTypeLine, NamesTheFaultThatWasComputed) {
   auto w = make_workspace();
   small_network(w->data);
   w->fault_spec.fault_bus = 1;
-  w->fault_spec.fault_type = GetParam().fault_type;
+  w->results.fault_type = GetParam().fault_type;
   const std::vector<std::string> got = render(*w);
   ASSERT_GT(got.size(), 9u);
   EXPECT_EQ(got[9], std::string("       FALLA TIPO .................... : ") + GetParam().name);
 }
 
-// Types other than 2, 3 and 4 are computed as three-phase faults.
-INSTANTIATE_TEST_SUITE_P(Types, FaultTypeLine,
-                         ::testing::Values(TypeCase{1, "TRIFASICA           "},
-                                           TypeCase{2, "BIFASICA            "},
-                                           TypeCase{3, "BIFASICA A TIERRA   "},
-                                           TypeCase{4, "MONOFASICA          "},
-                                           TypeCase{0, "TRIFASICA           "},
-                                           TypeCase{7, "TRIFASICA           "},
-                                           TypeCase{-1, "TRIFASICA           "}));
+// The fault stage stores the type it computed (a digit the menu does not
+// offer is computed as three-phase); the report names that one.
+INSTANTIATE_TEST_SUITE_P(
+    Types, FaultTypeLine,
+    ::testing::Values(TypeCase{FaultType::three_phase, "TRIFASICA           "},
+                      TypeCase{FaultType::line_to_line, "BIFASICA            "},
+                      TypeCase{FaultType::double_line_to_ground, "BIFASICA A TIERRA   "},
+                      TypeCase{FaultType::single_line_to_ground, "MONOFASICA          "}));
 
 // Every value has modulus 0.00005 at +90 degrees, so each row shows which
 // rule its table applies: 90.00 where the angle is printed, 0.00 where the
@@ -202,7 +201,7 @@ TEST(ResultTables, EachTableAndRowAppliesItsAngleRule) {
   auto w = make_workspace();
   small_network(w->data);
   w->fault_spec.fault_bus = 1;
-  w->fault_spec.fault_type = 4;
+  w->results.fault_type = FaultType::single_line_to_ground;
   fill_all(w->results, {0.0f, 0.00005f});
   w->results.neutral_current_to[2] = {0.0f, 0.0f};  // an exact zero under the cut-off rule
   w->results.neutral_current_from[3] = {0.0f, 0.00015f};  // the generator's 3 I0
@@ -293,7 +292,7 @@ TEST(ResultTables, ZeroCountsKeepHeadingsRulesAndTrailer) {
   auto full = make_workspace();
   small_network(full->data);
   full->fault_spec.fault_bus = 1;
-  full->fault_spec.fault_type = 2;
+  full->results.fault_type = FaultType::line_to_line;
   fill_all(full->results, {0.1f, -0.2f});
 
   auto empty = make_workspace();

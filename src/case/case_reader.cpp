@@ -125,7 +125,7 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
   data.z2[k] = impedance(v[4], v[5]);
   data.z0[k] = with_neutral(impedance(v[0], v[1]), impedance(v[6], v[7]));
   normalise_generator_code(data.conn_from[k]);
-  if (data.to_name[k] == std::string_view("      ")) data.to_name[k].assign("NEUTRO");
+  if (data.to_name[k] == std::string_view("      ")) data.to_name[k].assign(NEUTRAL_NAME);
   return r;
 }
 

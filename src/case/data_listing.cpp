@@ -125,27 +125,31 @@ bool header_section(RecordIo& io, CaseData& data) {
   return true;
 }
 
-void line_section(RecordIo& io, CaseData& data) {
+// One element section: its headings, its caption line skipped, every
+// record of `range` read and listed by `list_record`, the closing rule and
+// the confirmation.
+template <typename ListRecord>
+void element_section(RecordIo& io, CaseData& data, const Layout (&headings)[4],
+                     ElementRange range, ListRecord list_record) {
   io.clear_screen();
-  write_headings(io, kLineHeadings);
+  write_headings(io, headings);
   skip_caption(io);
-  for (int k = 1; k <= data.line_count; ++k) {
-    const RecordValues r = read_line_record(io, data, k);
-    write_both(io, kLineRow,
-               {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
-                out(r.v[2]), out(r.v[3])});
-  }
+  for (const int k : range) list_record(k);
   write_both(io, kRule);
   confirm_data(io, data);
 }
 
+void line_section(RecordIo& io, CaseData& data) {
+  element_section(io, data, kLineHeadings, data.line_range(), [&](int k) {
+    const RecordValues r = read_line_record(io, data, k);
+    write_both(io, kLineRow,
+               {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
+                out(r.v[2]), out(r.v[3])});
+  });
+}
+
 void transformer_section(RecordIo& io, CaseData& data) {
-  io.clear_screen();
-  write_headings(io, kTransformerHeadings);
-  skip_caption(io);
-  const int first = data.line_count + 1;
-  const int last = data.line_count + data.transformer_count;
-  for (int k = first; k <= last; ++k) {
+  element_section(io, data, kTransformerHeadings, data.transformer_range(), [&](int k) {
     const RecordValues r = read_transformer_record(io, data, k);
     const OutItems row = {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
                           out(data.conn_to[k]),   out(r.v[0]),          out(r.v[1]),
@@ -153,18 +157,11 @@ void transformer_section(RecordIo& io, CaseData& data) {
                           out(r.v[5]),            out(r.v[6]),          out(r.v[7])};
     io.write(UNIT_REPORT, kTransformerRow, row);
     io.write(UNIT_SCREEN, kTransformerRow, row);
-  }
-  write_both(io, kRule);
-  confirm_data(io, data);
+  });
 }
 
 void generator_section(RecordIo& io, CaseData& data) {
-  io.clear_screen();
-  write_headings(io, kGeneratorHeadings);
-  skip_caption(io);
-  const int first = data.line_count + data.transformer_count + 1;
-  const int last = data.element_count();
-  for (int k = first; k <= last; ++k) {
+  element_section(io, data, kGeneratorHeadings, data.generator_range(), [&](int k) {
     const RecordValues r = read_generator_record(io, data, k);
     // The generator's second name is not listed.
     const OutItems row = {out(data.from_name[k]), out(data.conn_from[k]), out(r.v[0]),
@@ -173,9 +170,7 @@ void generator_section(RecordIo& io, CaseData& data) {
                           out(r.v[7])};
     io.write(UNIT_REPORT, kGeneratorRow, row);
     io.write(UNIT_SCREEN, kGeneratorRow, row);
-  }
-  write_both(io, kRule);
-  confirm_data(io, data);
+  });
 }
 
 }  // namespace

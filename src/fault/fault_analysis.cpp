@@ -44,12 +44,12 @@ void clear_sequence_results(const CaseData& data, FaultResults& r) {
   r.fault_i0 = zero;
   r.fault_i1 = zero;
   r.fault_i2 = zero;
-  for (int n = 1; n <= data.bus_count; ++n) {
+  for (int n = 1; n <= data.bus_rows(); ++n) {
     r.bus_v0[n] = zero;
     r.bus_v1[n] = zero;
     r.bus_v2[n] = zero;
   }
-  for (int e = 1; e <= data.element_count(); ++e) {
+  for (int e = 1; e <= data.element_rows(); ++e) {
     r.i0_from[e] = zero;
     r.i0_to[e] = zero;
     r.i1_from[e] = zero;

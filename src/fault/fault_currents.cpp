@@ -16,25 +16,30 @@ void compute_fault_currents(const CaseData& data, const FaultSpec& fault_spec, F
   const Wide z0 = data.seq_matrix_0.at(k, k);
   constexpr Complex zero{0.0f, 0.0f};
 
-  switch (fault_spec.fault_type) {
-    case 2:  // line-to-line: positive and negative networks in series through Zf
+  r.fault_type = computed_fault_type(fault_spec.fault_type);
+  switch (r.fault_type) {
+    case FaultType::line_to_line:
+      // The positive and negative networks in series through Zf.
       r.fault_i1 = (e / (z1 + z2 + zf)).stored();
       r.fault_i2 = Complex{-r.fault_i1.re, -r.fault_i1.im};
       r.fault_i0 = zero;
       break;
-    case 3: {  // double line-to-ground: negative and zero (through 3 Zf) networks in parallel
+    case FaultType::double_line_to_ground: {
+      // The negative and the zero (through 3 Zf) networks in parallel.
       const Wide d = z1 * z2 + (z1 + z2) * (z0 + 3.0L * zf);
       r.fault_i1 = (e * (z2 + z0 + 3.0L * zf) / d).stored();
       r.fault_i2 = (-e * (z0 + 3.0L * zf) / d).stored();
       r.fault_i0 = (-e * z2 / d).stored();
       break;
     }
-    case 4:  // single line-to-ground: the three networks in series through 3 Zf
+    case FaultType::single_line_to_ground:
+      // The three networks in series through 3 Zf.
       r.fault_i1 = (e / (z1 + z2 + z0 + 3.0L * zf)).stored();
       r.fault_i2 = r.fault_i1;
       r.fault_i0 = r.fault_i1;
       break;
-    default:  // three-phase, and any type the menu does not offer
+    case FaultType::three_phase:
+      // The positive network alone through Zf.
       r.fault_i1 = (e / (z1 + zf)).stored();
       r.fault_i2 = zero;
       r.fault_i0 = zero;

@@ -10,15 +10,13 @@ bool is_delta(const ConnectionCode& code) { return code == DELTA; }
 }  // namespace
 
 std::int32_t step_change(const CaseData& data, int e) {
-  const bool transformer = e > data.line_count && e <= data.line_count + data.transformer_count;
-  if (!transformer) return 0;
+  if (!data.transformer_range().contains(e)) return 0;
   if (is_delta(data.conn_from[e]) && is_wye(data.conn_to[e])) return 1;
   if (is_wye(data.conn_from[e]) && is_delta(data.conn_to[e])) return -1;
   return 0;
 }
 
 float shift_step_of(const CaseData& data) {
-  constexpr float PI_APPROX = 3.1416f;  // the program's value of pi
   return static_cast<float>(static_cast<long double>(data.yd_clock_index) * PI_APPROX / 6.0L);
 }
 

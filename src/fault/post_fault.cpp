@@ -68,18 +68,146 @@ bool machine_admittance(const CaseData& data, int g, int s, Wide& y) {
   return true;
 }
 
-// The current each generator delivers.  All machines at a bus share its
-// voltage, so between them they supply what leaves the bus (through its
-// lines and transformers, and into the fault when the bus is the faulted
-// one), each in proportion to its admittance in that sequence.
+// The sequence networks that the fault's currents are taken through: the
+// negative one unless the digit typed was that of a three-phase fault, the
+// zero one also unless it was that of a line-to-line fault.  A digit the
+// menu does not offer is computed as a three-phase fault: its negative- and
+// zero-sequence fault currents are zero, and so is all they give.
+struct SolvedSequences {
+  bool negative;
+  bool zero;
+};
+
+SolvedSequences solved_sequences(std::int32_t typed_digit) {
+  const bool negative = typed_digit != menu_digit(FaultType::three_phase);
+  return {negative, negative && typed_digit != menu_digit(FaultType::line_to_line)};
+}
+
+// Sequence bus voltages: the prefault voltage less the drop that the
+// injected fault currents cause through the transfer impedances to the
+// faulted bus k.
+void solve_sequence_bus_voltages(const CaseData& data, int k, SolvedSequences solved,
+                                 FaultResults& r) {
+  const Wide e(data.prefault_voltage, 0.0L);
+  for (int n = 1; n <= data.bus_rows(); ++n) {
+    r.bus_v1[n] = (e - Wide(data.seq_matrix_1.at(n, k)) * Wide(r.fault_i1)).stored();
+    if (solved.negative) {
+      r.bus_v2[n] = (-(Wide(data.seq_matrix_2.at(n, k)) * Wide(r.fault_i2))).stored();
+    }
+    if (solved.zero) {
+      r.bus_v0[n] = (-(Wide(data.seq_matrix_0.at(n, k)) * Wide(r.fault_i0))).stored();
+    }
+  }
+}
+
+// The current of a series branch of impedance z from each end's bus voltage
+// into the branch.
+void branch_currents(Complex v_from, Complex v_to, const Wide& z, Complex& from, Complex& to) {
+  from = ((Wide(v_from) - Wide(v_to)) / z).stored();
+  to = ((Wide(v_to) - Wide(v_from)) / z).stored();
+}
+
+// Branch sequence currents, from the unturned voltages.  A transformer
+// stores no negative-sequence impedance and a line's equals its positive
+// one, so the negative sequence flows through z1.  A branch with no
+// zero-sequence impedance keeps zero zero-sequence currents.
+void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved,
+                                    FaultResults& r) {
+  for (const int b : data.branch_range()) {
+    const int f = data.from_bus[b];
+    const int t = data.to_bus[b];
+    const Wide z1 = data.z1[b];
+    branch_currents(r.bus_v1[f], r.bus_v1[t], z1, r.i1_from[b], r.i1_to[b]);
+    if (solved.negative) branch_currents(r.bus_v2[f], r.bus_v2[t], z1, r.i2_from[b], r.i2_to[b]);
+    if (solved.zero && !is_zero(data.z0[b])) {
+      branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], r.i0_from[b], r.i0_to[b]);
+    }
+  }
+}
+
+// The turn of every bus, from its phase-shift step count relative to the
+// faulted bus (entry 0, the reference node, has none).
+struct BusTurns {
+  Turn of[MAX_BUSES + 1];
+};
+
+BusTurns bus_turns(const CaseData& data, int fault_bus) {
+  std::int32_t bus_shift[MAX_BUSES + 1];
+  find_bus_shifts(data, fault_bus, bus_shift);
+  const float shift_step = shift_step_of(data);
+  BusTurns turns{};
+  for (int n = 0; n <= data.bus_rows(); ++n) turns.of[n] = turn_of(bus_shift[n], shift_step);
+  return turns;
+}
+
+// Bus voltages referred to the faulted bus's side of every wye-delta
+// transformer.  The zero sequence is not shifted by a wye-delta winding.
+void turn_bus_voltages(const CaseData& data, const BusTurns& turns, FaultResults& r) {
+  for (int n = 1; n <= data.bus_rows(); ++n) {
+    r.bus_v1[n] = turned_positive(r.bus_v1[n], turns.of[n]);
+    r.bus_v2[n] = turned_negative(r.bus_v2[n], turns.of[n]);
+  }
+}
+
+// Zero-sequence currents of the transformer windings, from the (never
+// turned) zero-sequence bus voltages.
+void solve_winding_zero_sequence(const CaseData& data, FaultResults& r) {
+  for (const int b : data.transformer_range()) {
+    const int f = data.from_bus[b];
+    const int t = data.to_bus[b];
+    winding_zero_sequence(data.conn_from[b], data.conn_to[b], r.bus_v0[f], data.z0[b],
+                          r.i0_from[b], r.neutral_current_from[b]);
+    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b],
+                          r.i0_to[b], r.neutral_current_to[b]);
+  }
+}
+
+// Branch currents turned like the voltages of their end's bus, so that
+// every current at a bus is measured in that bus's frame and the currents
+// meeting there add up.  A line end on a bus with no step is left exactly
+// as it is.
+void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResults& r) {
+  const ElementRange lines = data.line_range();
+  for (const int b : data.branch_range()) {
+    const Turn tf = turns.of[data.from_bus[b]];
+    const Turn tt = turns.of[data.to_bus[b]];
+    const bool line = lines.contains(b);
+    if (!(line && tf.none)) {
+      r.i1_from[b] = turned_positive(r.i1_from[b], tf);
+      r.i2_from[b] = turned_negative(r.i2_from[b], tf);
+    }
+    if (!(line && tt.none)) {
+      r.i1_to[b] = turned_positive(r.i1_to[b], tt);
+      r.i2_to[b] = turned_negative(r.i2_to[b], tt);
+    }
+  }
+}
+
+// The current in sequence s that leaves `bus` through its lines and
+// transformers, and into the fault when the bus is the faulted one: summed
+// branch end by branch end in table order, each addition rounded, the
+// fault current last.
+Complex current_leaving(const CaseData& data, int bus, int fault_bus, const Complex* from,
+                        const Complex* to, Complex fault_current) {
+  Complex leaving{0.0f, 0.0f};
+  for (const int b : data.branch_range()) {
+    if (data.from_bus[b] == bus) leaving = added(leaving, from[b]);
+    if (data.to_bus[b] == bus) leaving = added(leaving, to[b]);
+  }
+  if (bus == fault_bus) leaving = added(leaving, fault_current);
+  return leaving;
+}
+
+// The generator currents.  All machines at a bus share its voltage, so
+// between them they supply what leaves the bus, each in proportion to its
+// admittance in that sequence.
 void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r) {
-  const int branches = data.line_count + data.transformer_count;
-  const int elements = data.element_count();
+  const ElementRange generators = data.generator_range();
   Complex* const from_of[3] = {r.i0_from, r.i1_from, r.i2_from};
-  Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
+  const Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
   const Complex fault_of[3] = {r.fault_i0, r.fault_i1, r.fault_i2};
 
-  for (int g = branches + 1; g <= elements; ++g) {
+  for (const int g : generators) {
     const int bus = data.from_bus[g];
     for (int s = 0; s < 3; ++s) {
       Wide own;
@@ -87,18 +215,11 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
         from_of[s][g] = Complex{0.0f, 0.0f};
         continue;
       }
-      // What leaves the bus, summed branch end by branch end in table
-      // order, each addition rounded; the fault current last.
-      Complex leaving{0.0f, 0.0f};
-      for (int b = 1; b <= branches; ++b) {
-        if (data.from_bus[b] == bus) leaving = added(leaving, from_of[s][b]);
-        if (data.to_bus[b] == bus) leaving = added(leaving, to_of[s][b]);
-      }
-      if (bus == fault_bus) leaving = added(leaving, fault_of[s]);
-
+      const Complex leaving =
+          current_leaving(data, bus, fault_bus, from_of[s], to_of[s], fault_of[s]);
       Wide total;
       int sharing = 0;
-      for (int h = branches + 1; h <= elements; ++h) {
+      for (const int h : generators) {
         Wide y;
         if (data.from_bus[h] == bus && machine_admittance(data, h, s, y)) {
           total = total + y;
@@ -110,6 +231,31 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
   }
 }
 
+// The neutral current of each machine: three times its zero-sequence
+// current (zero for an ungrounded machine).
+void set_generator_neutral_currents(const CaseData& data, FaultResults& r) {
+  for (const int g : data.generator_range()) {
+    r.neutral_current_from[g] = (3.0L * Wide(r.i0_from[g])).stored();
+  }
+}
+
+// Phase values of every bus voltage and element current.
+void synthesise_phase_values(const CaseData& data, FaultResults& r) {
+  for (int n = 1; n <= data.bus_rows(); ++n) {
+    r.bus_va[n] = phase_a(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+    r.bus_vb[n] = phase_b(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+    r.bus_vc[n] = phase_c(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
+  }
+  for (int x = 1; x <= data.element_rows(); ++x) {
+    r.ia_from[x] = phase_a(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ib_from[x] = phase_b(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ic_from[x] = phase_c(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
+    r.ia_to[x] = phase_a(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+    r.ib_to[x] = phase_b(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+    r.ic_to[x] = phase_c(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
+  }
+}
+
 bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // Whether every value that the report prints for this fault is a number.
@@ -117,11 +263,11 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
   bool ok = finite(r.fault_i0) && finite(r.fault_i1) && finite(r.fault_i2) &&
             finite(r.fault_ia) && finite(r.fault_ib) && finite(r.fault_ic) &&
             finite(r.fault_ground_current);
-  for (int n = 1; n <= data.bus_count; ++n) {
+  for (int n = 1; n <= data.bus_rows(); ++n) {
     ok = ok && finite(r.bus_v0[n]) && finite(r.bus_v1[n]) && finite(r.bus_v2[n]) &&
          finite(r.bus_va[n]) && finite(r.bus_vb[n]) && finite(r.bus_vc[n]);
   }
-  for (int e = 1; e <= data.element_count(); ++e) {
+  for (int e = 1; e <= data.element_rows(); ++e) {
     ok = ok && finite(r.i0_from[e]) && finite(r.i1_from[e]) && finite(r.i2_from[e]) &&
          finite(r.i0_to[e]) && finite(r.i1_to[e]) && finite(r.i2_to[e]) &&
          finite(r.ia_from[e]) && finite(r.ib_from[e]) && finite(r.ic_from[e]) &&
@@ -133,112 +279,22 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
 
 }  // namespace
 
+// The steps of one fault, in the order their results depend on each other:
+// the winding zero sequence needs the unturned zero-sequence voltages, the
+// generators' shares the turned branch currents, the phase values all the
+// sequence values.
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
   const int k = fault_spec.fault_bus;
-  const int type = fault_spec.fault_type;
-  const int buses = data.bus_count;
-  const int lines = data.line_count;
-  const int branches = data.line_count + data.transformer_count;
-  const int elements = data.element_count();
-  const Wide e(data.prefault_voltage, 0.0L);
-
-  // 1. Sequence bus voltages: the prefault voltage less the drop that the
-  // injected fault currents cause through the transfer impedances to bus k.
-  for (int n = 1; n <= buses; ++n) {
-    r.bus_v1[n] = (e - Wide(data.seq_matrix_1.at(n, k)) * Wide(r.fault_i1)).stored();
-    if (type != 1) {
-      r.bus_v2[n] = (-(Wide(data.seq_matrix_2.at(n, k)) * Wide(r.fault_i2))).stored();
-      if (type != 2) {
-        r.bus_v0[n] = (-(Wide(data.seq_matrix_0.at(n, k)) * Wide(r.fault_i0))).stored();
-      }
-    }
-  }
-
-  // 2. Branch sequence currents, from the unturned voltages.  A transformer
-  // stores no negative-sequence impedance and a line's equals its positive
-  // one, so the negative sequence flows through z1.
-  for (int b = 1; b <= branches; ++b) {
-    const int f = data.from_bus[b];
-    const int t = data.to_bus[b];
-    const Wide z1 = data.z1[b];
-    r.i1_from[b] = ((Wide(r.bus_v1[f]) - Wide(r.bus_v1[t])) / z1).stored();
-    r.i1_to[b] = ((Wide(r.bus_v1[t]) - Wide(r.bus_v1[f])) / z1).stored();
-    if (type != 1) {
-      r.i2_from[b] = ((Wide(r.bus_v2[f]) - Wide(r.bus_v2[t])) / z1).stored();
-      r.i2_to[b] = ((Wide(r.bus_v2[t]) - Wide(r.bus_v2[f])) / z1).stored();
-      if (type != 2 && !is_zero(data.z0[b])) {
-        const Wide z0 = data.z0[b];
-        r.i0_from[b] = ((Wide(r.bus_v0[f]) - Wide(r.bus_v0[t])) / z0).stored();
-        r.i0_to[b] = ((Wide(r.bus_v0[t]) - Wide(r.bus_v0[f])) / z0).stored();
-      }
-    }
-  }
-
-  // 3. Step counts of the buses relative to the faulted bus.
-  std::int32_t bus_shift[MAX_BUSES + 1];
-  find_bus_shifts(data, k, bus_shift);
-  const float shift_step = shift_step_of(data);
-  Turn turn[MAX_BUSES + 1];
-  for (int n = 0; n <= buses; ++n) turn[n] = turn_of(bus_shift[n], shift_step);
-
-  // 4. Bus voltages referred to the faulted bus's side of every wye-delta
-  // transformer.  The zero sequence is not shifted by a wye-delta winding.
-  for (int n = 1; n <= buses; ++n) {
-    r.bus_v1[n] = turned_positive(r.bus_v1[n], turn[n]);
-    r.bus_v2[n] = turned_negative(r.bus_v2[n], turn[n]);
-  }
-
-  // 5. Zero-sequence currents of the transformer windings, from the
-  // (never turned) zero-sequence voltages of step 1.
-  for (int b = lines + 1; b <= branches; ++b) {
-    const int f = data.from_bus[b];
-    const int t = data.to_bus[b];
-    winding_zero_sequence(data.conn_from[b], data.conn_to[b], r.bus_v0[f], data.z0[b],
-                          r.i0_from[b], r.neutral_current_from[b]);
-    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b],
-                          r.i0_to[b], r.neutral_current_to[b]);
-  }
-
-  // 6. Branch currents turned like the voltages of their end's bus, so
-  // that every current at a bus is measured in that bus's frame and the
-  // currents meeting there add up.  A line end on a bus with no step is
-  // left exactly as it is.
-  for (int b = 1; b <= branches; ++b) {
-    const Turn tf = turn[data.from_bus[b]];
-    const Turn tt = turn[data.to_bus[b]];
-    const bool line = b <= lines;
-    if (!(line && tf.none)) {
-      r.i1_from[b] = turned_positive(r.i1_from[b], tf);
-      r.i2_from[b] = turned_negative(r.i2_from[b], tf);
-    }
-    if (!(line && tt.none)) {
-      r.i1_to[b] = turned_positive(r.i1_to[b], tt);
-      r.i2_to[b] = turned_negative(r.i2_to[b], tt);
-    }
-  }
-
-  // 7. Generator currents, and the neutral current of each machine: three
-  // times its zero-sequence current (zero for an ungrounded machine).
+  const SolvedSequences solved = solved_sequences(fault_spec.fault_type);
+  solve_sequence_bus_voltages(data, k, solved, r);
+  solve_branch_sequence_currents(data, solved, r);
+  const BusTurns turns = bus_turns(data, k);
+  turn_bus_voltages(data, turns, r);
+  solve_winding_zero_sequence(data, r);
+  turn_branch_currents(data, turns, r);
   share_among_generators(data, k, r);
-  for (int g = branches + 1; g <= elements; ++g) {
-    r.neutral_current_from[g] = (3.0L * Wide(r.i0_from[g])).stored();
-  }
-
-  // 8. Phase values.
-  for (int n = 1; n <= buses; ++n) {
-    r.bus_va[n] = phase_a(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
-    r.bus_vb[n] = phase_b(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
-    r.bus_vc[n] = phase_c(r.bus_v0[n], r.bus_v1[n], r.bus_v2[n]);
-  }
-  for (int x = 1; x <= elements; ++x) {
-    r.ia_from[x] = phase_a(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
-    r.ib_from[x] = phase_b(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
-    r.ic_from[x] = phase_c(r.i0_from[x], r.i1_from[x], r.i2_from[x]);
-    r.ia_to[x] = phase_a(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
-    r.ib_to[x] = phase_b(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
-    r.ic_to[x] = phase_c(r.i0_to[x], r.i1_to[x], r.i2_to[x]);
-  }
-
+  set_generator_neutral_currents(data, r);
+  synthesise_phase_values(data, r);
   r.results_finite = all_finite(data, r);
 }
 

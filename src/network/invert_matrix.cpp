@@ -1,19 +1,8 @@
 #include "network/invert_matrix.h"
 
-#include <cmath>
 #include <cstddef>
 
 namespace kestro {
-
-namespace {
-
-// Single-precision modulus, formed in double: zero exactly when both parts
-// are zero; a NaN part gives a NaN, which is not zero.
-float modulus(Complex z) {
-  return static_cast<float>(std::hypot(static_cast<double>(z.re), static_cast<double>(z.im)));
-}
-
-}  // namespace
 
 // Gauss-Jordan elimination in place, pivots taken in their natural order.
 //

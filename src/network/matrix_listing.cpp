@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
+#include <string_view>
 
 #include "network/invert_matrix.h"
 #include "network/ungrounded_sections.h"
@@ -60,8 +60,8 @@ void write_items(RecordIo& io, const Layout& layout, const OutItem* items, std::
 // The body of a section: names, numbers, then every row of the matrix.
 void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseData& data,
                        const MatrixLayouts& layouts) {
-  const int n = data.bus_count < MAX_BUSES ? data.bus_count : MAX_BUSES;
-  const std::size_t columns = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const int n = data.bus_rows();
+  const std::size_t columns = static_cast<std::size_t>(n);
   std::array<OutItem, kMaxItems> items{};
 
   for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j - 1)] = out(data.bus_name[j]);
@@ -79,14 +79,6 @@ void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseDat
   }
 }
 
-// The messages when the inversion of a network meets a zero pivot, in the
-// order the inversions are made.
-const char* const kSingular[] = {
-    "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR",
-    "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR",
-    "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR",
-};
-
 }  // namespace
 
 MatrixLayouts build_matrix_layouts(RecordIo& io, std::int32_t n) {
@@ -100,45 +92,58 @@ void write_matrix_section(RecordIo& io, const Layout& header_layout, const Seque
   write_matrix_body(io, matrix, data, layouts);
 }
 
-bool list_network_matrices(RecordIo& io, CaseData& data) {
+MatrixLayouts list_admittance_matrices(RecordIo& io, const CaseData& data) {
   // Section 1 by hand: the body layouts are built once its header is out.
   io.write(UNIT_REPORT, kZeroAdmittanceHeader);
   const MatrixLayouts layouts = build_matrix_layouts(io, data.bus_count);
   write_matrix_body(io, data.seq_matrix_0, data, layouts);
   write_matrix_section(io, kPositiveAdmittanceHeader, data.seq_matrix_1, data, layouts);
   write_matrix_section(io, kNegativeAdmittanceHeader, data.seq_matrix_2, data, layouts);
+  return layouts;
+}
 
-  // A zero pivot leaves its matrix half transformed.  The impedance sections
-  // still show every matrix as it was left, so that the report keeps the
-  // whole stage, and the failures are named after them, where the report
-  // ends; no fault is then computed on such a matrix.  The zero sequence
-  // may hold sections with no path to ground (a cable fed by a delta
-  // winding, say): they are left out of its inversion and given the
-  // open-circuit impedance.
-  const bool failed[std::size(kSingular)] = {
-      !invert_matrix(data.seq_matrix_1.entries, MAX_BUSES, data.bus_count),
-      !invert_matrix(data.seq_matrix_2.entries, MAX_BUSES, data.bus_count),
-      !invert_zero_sequence_matrix(data),
-  };
-  const bool any_failed = failed[0] || failed[1] || failed[2];
+SingularNetworks invert_sequence_matrices(CaseData& data) {
+  // The zero sequence may hold sections with no path to ground (a cable
+  // fed by a delta winding, say): they are left out of its inversion and
+  // given the open-circuit impedance.
+  SingularNetworks singular{};
+  singular.positive = !invert_matrix(data.seq_matrix_1.entries, MAX_BUSES, data.bus_rows());
+  singular.negative = !invert_matrix(data.seq_matrix_2.entries, MAX_BUSES, data.bus_rows());
+  singular.zero = !invert_zero_sequence_matrix(data);
+  return singular;
+}
 
+void list_impedance_matrices(RecordIo& io, const CaseData& data, const MatrixLayouts& layouts) {
   write_matrix_section(io, kZeroImpedanceHeader, data.seq_matrix_0, data, layouts);
   write_matrix_section(io, kPositiveImpedanceHeader, data.seq_matrix_1, data, layouts);
   write_matrix_section(io, kNegativeImpedanceHeader, data.seq_matrix_2, data, layouts);
-  if (!any_failed) return true;
+}
 
+bool write_singular_networks(RecordIo& io, const SingularNetworks& singular) {
+  // In the order the inversions are made.
+  const struct {
+    bool failed;
+    std::string_view message;
+  } networks[] = {
+      {singular.positive,
+       "LA MATRIZ DE ADMITANCIA NODAL DIRECTA ES SINGULAR: NO SE PUEDE INVERTIR"},
+      {singular.negative,
+       "LA MATRIZ DE ADMITANCIA NODAL INVERSA ES SINGULAR: NO SE PUEDE INVERTIR"},
+      {singular.zero,
+       "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
+  };
   bool first = true;
-  for (std::size_t s = 0; s < std::size(kSingular); ++s) {
-    if (!failed[s]) continue;
+  for (const auto& network : networks) {
+    if (!network.failed) continue;
     if (first) {
-      write_data_error(io, kSingular[s]);
+      write_data_error(io, network.message);
     } else {
-      io.write(UNIT_SCREEN, kFurtherDetail, {out(std::string_view(kSingular[s]))});
-      io.write(UNIT_REPORT, kFurtherDetail, {out(std::string_view(kSingular[s]))});
+      io.write(UNIT_SCREEN, kFurtherDetail, {out(network.message)});
+      io.write(UNIT_REPORT, kFurtherDetail, {out(network.message)});
     }
     first = false;
   }
-  return false;
+  return !first;
 }
 
 }  // namespace kestro

@@ -1,5 +1,5 @@
-// The six matrix sections of the report: the three admittance matrices,
-// their inversion, the three impedance matrices.
+// The three sequence matrices: the six sections of the report that list
+// them (admittances, then impedances) and the inversion between them.
 #pragma once
 
 #include "case_data.h"
@@ -26,9 +26,29 @@ MatrixLayouts build_matrix_layouts(RecordIo& io, std::int32_t n);
 void write_matrix_section(RecordIo& io, const Layout& header_layout, const SequenceMatrix& matrix,
                           const CaseData& data, const MatrixLayouts& layouts);
 
-// Lists, inverts and lists again.  Returns false (after writing a message on
-// the screen and in the report naming the sequence network) when an
-// inversion met a zero pivot.
-bool list_network_matrices(RecordIo& io, CaseData& data);
+// The three admittance sections (zero, positive, negative sequence); returns
+// the body layouts, built for the case's number of buses, for the
+// impedance sections.
+MatrixLayouts list_admittance_matrices(RecordIo& io, const CaseData& data);
+
+// The sequence networks whose inversion met a zero pivot.
+struct SingularNetworks {
+  bool positive;
+  bool negative;
+  bool zero;
+};
+
+// Turns the three admittance matrices in place into impedance matrices,
+// the positive sequence first, then the negative, then the zero sequence.
+// A zero pivot leaves its matrix half transformed.
+SingularNetworks invert_sequence_matrices(CaseData& data);
+
+// The three impedance sections, each matrix as the inversion left it: the
+// report keeps the whole stage even when an inversion failed.
+void list_impedance_matrices(RecordIo& io, const CaseData& data, const MatrixLayouts& layouts);
+
+// Names every singular network on the screen and in the report, where the
+// listing ends; returns whether there was one (no fault is then computed).
+bool write_singular_networks(RecordIo& io, const SingularNetworks& singular);
 
 }  // namespace kestro

@@ -11,15 +11,6 @@ namespace kestro {
 
 namespace {
 
-const BusName kNeutral = BusName::from("NEUTRO");
-
-// Rows of the element table in use; the case stage keeps the counts within
-// the table, the clamp only keeps a bad count from reading past it.
-int element_rows(const CaseData& data) {
-  const int n = data.element_count();
-  return n < MAX_ELEMENTS ? n : MAX_ELEMENTS;
-}
-
 // A name as the user wrote it, without its trailing blanks.
 std::string shown(const BusName& name) {
   return std::string(name.view().substr(0, name.trimmed_length()));
@@ -80,7 +71,7 @@ std::string connection_fault(const ConnectionCode& code, const char* columns) {
 // nullptr: an end at the reference node has no row, and a branch from a bus
 // to itself joins nothing.
 const char* ends_fault(const CaseData& data, int k) {
-  if (data.from_name[k] == kNeutral || data.to_name[k] == kNeutral) return kAtNeutral;
+  if (data.from_name[k] == NEUTRAL_NAME || data.to_name[k] == NEUTRAL_NAME) return kAtNeutral;
   if (data.from_name[k] == data.to_name[k]) return kSelfLoop;
   return nullptr;
 }
@@ -92,36 +83,55 @@ const char* branch_impedance_fault(const CaseData& data, int k, bool zero_used) 
   return impedance_fault(data.z0[k], zero_used, kZero);
 }
 
+std::string line_fault(const CaseData& data, int k) {
+  const char* fault = ends_fault(data, k);
+  if (fault == nullptr) fault = branch_impedance_fault(data, k, true);
+  if (fault == nullptr) return {};
+  return branch_label("LA LINEA", k, data, k) + fault;
+}
+
+std::string transformer_fault(const CaseData& data, int k) {
+  const int number = k - data.transformer_range().first + 1;
+  const std::string label = branch_label("EL TRANSFORMADOR", number, data, k);
+  if (const char* fault = ends_fault(data, k)) return label + fault;
+  std::string code_fault = connection_fault(data.conn_from[k], "14-15");
+  if (code_fault.empty()) code_fault = connection_fault(data.conn_to[k], "17-18");
+  if (!code_fault.empty()) return label + code_fault;
+  const bool zero_used = zero_sequence_enters(data.conn_from[k], data.conn_to[k]);
+  if (const char* fault = branch_impedance_fault(data, k, zero_used)) return label + fault;
+  return {};
+}
+
+// A generator stands between its bus and the reference node.  A zero z1 or
+// z2 leaves the machine out of that sequence; a grounded wye machine needs
+// a zero-sequence impedance for its path to ground.
+std::string generator_fault(const CaseData& data, int k) {
+  const int number = k - data.generator_range().first + 1;
+  const std::string label = generator_label(number, data, k);
+  if (data.from_name[k] == NEUTRAL_NAME) return label + kAtNeutral;
+  const Complex z1 = data.z1[k];
+  const Complex z2 = data.z2[k];
+  if (const char* fault = impedance_fault(z1, !is_zero(z1), kPositive)) return label + fault;
+  if (const char* fault = impedance_fault(z2, !is_zero(z2), kNegative)) return label + fault;
+  const bool grounded = data.conn_from[k] == GROUNDED_WYE;
+  if (const char* fault = impedance_fault(data.z0[k], grounded, kZero)) return label + fault;
+  return {};
+}
+
+// The first element that cannot enter the matrices, lines first, then
+// transformers, then generators.
 std::string element_fault(const CaseData& data) {
-  const int first_transformer = data.line_count + 1;
-  const int first_generator = first_transformer + data.transformer_count;
-  for (int k = 1; k < first_transformer && k <= element_rows(data); ++k) {
-    const char* fault = ends_fault(data, k);
-    if (fault == nullptr) fault = branch_impedance_fault(data, k, true);
-    if (fault != nullptr) return branch_label("LA LINEA", k, data, k) + fault;
-  }
-  for (int k = first_transformer; k < first_generator && k <= element_rows(data); ++k) {
-    const std::string label =
-        branch_label("EL TRANSFORMADOR", k - first_transformer + 1, data, k);
-    if (const char* fault = ends_fault(data, k)) return label + fault;
-    std::string code_fault = connection_fault(data.conn_from[k], "14-15");
-    if (code_fault.empty()) code_fault = connection_fault(data.conn_to[k], "17-18");
-    if (!code_fault.empty()) return label + code_fault;
-    const bool zero_used = zero_sequence_enters(data.conn_from[k], data.conn_to[k]);
-    if (const char* fault = branch_impedance_fault(data, k, zero_used)) return label + fault;
-  }
-  for (int k = first_generator; k <= element_rows(data); ++k) {
-    // A generator stands between its bus and the reference node.  A zero z1
-    // or z2 leaves the machine out of that sequence; a grounded wye machine
-    // needs a zero-sequence impedance for its path to ground.
-    const std::string label = generator_label(k - first_generator + 1, data, k);
-    if (data.from_name[k] == kNeutral) return label + kAtNeutral;
-    const Complex z1 = data.z1[k];
-    const Complex z2 = data.z2[k];
-    if (const char* fault = impedance_fault(z1, !is_zero(z1), kPositive)) return label + fault;
-    if (const char* fault = impedance_fault(z2, !is_zero(z2), kNegative)) return label + fault;
-    const bool grounded = data.conn_from[k] == GROUNDED_WYE;
-    if (const char* fault = impedance_fault(data.z0[k], grounded, kZero)) return label + fault;
+  const struct {
+    ElementRange range;
+    std::string (*fault_of)(const CaseData&, int);
+  } kinds[] = {{data.line_range(), line_fault},
+               {data.transformer_range(), transformer_fault},
+               {data.generator_range(), generator_fault}};
+  for (const auto& kind : kinds) {
+    for (const int k : kind.range) {
+      std::string fault = kind.fault_of(data, k);
+      if (!fault.empty()) return fault;
+    }
   }
   return {};
 }
@@ -141,14 +151,14 @@ struct BusList {
     return -1;
   }
   void note(const BusName& name) {
-    if (!(name == kNeutral) && find(name) < 0) names[count++] = name;
+    if (!(name == NEUTRAL_NAME) && find(name) < 0) names[count++] = name;
   }
 };
 
 BusList bus_list(const CaseData& data) {
   BusList buses;
-  for (int k = 1; k <= element_rows(data); ++k) buses.note(data.from_name[k]);
-  for (int k = 1; k <= element_rows(data); ++k) buses.note(data.to_name[k]);
+  for (int k = 1; k <= data.element_rows(); ++k) buses.note(data.from_name[k]);
+  for (int k = 1; k <= data.element_rows(); ++k) buses.note(data.to_name[k]);
   return buses;
 }
 
@@ -163,15 +173,14 @@ BusList bus_list(const CaseData& data) {
 // an ungrounded section of several) treat as an open circuit.
 int bus_without_source(const CaseData& data, const BusList& buses, const Complex* source_z) {
   bool reached[2 * MAX_ELEMENTS] = {};
-  const int first_generator = data.line_count + data.transformer_count + 1;
-  for (int k = first_generator; k <= element_rows(data); ++k) {
+  for (const int k : data.generator_range()) {
     const int b = buses.find(data.from_name[k]);
     if (b >= 0 && !is_zero(source_z[k])) reached[b] = true;
   }
   // Spread along the branches until nothing changes; the tables are small.
   for (bool spread = true; spread;) {
     spread = false;
-    for (int k = 1; k < first_generator && k <= element_rows(data); ++k) {
+    for (const int k : data.branch_range()) {
       const int d = buses.find(data.from_name[k]);
       const int e = buses.find(data.to_name[k]);
       if (d < 0 || e < 0 || reached[d] == reached[e]) continue;

@@ -53,12 +53,40 @@ void add_transformer_zero_sequence(CaseData& data, int k) {
   }
 }
 
+// A line or a transformer in the positive and the negative sequence: a
+// static device's negative-sequence impedance is its positive-sequence one.
+void add_branch_positive_negative(CaseData& data, int k) {
+  const Complex y1 = admittance(data.z1[k]);
+  add_series(data.seq_matrix_1, data.from_bus[k], data.to_bus[k], y1);
+  add_series(data.seq_matrix_2, data.from_bus[k], data.to_bus[k], y1);
+}
+
+void add_line(CaseData& data, int k) {
+  add_branch_positive_negative(data, k);
+  add_series(data.seq_matrix_0, data.from_bus[k], data.to_bus[k], admittance(data.z0[k]));
+}
+
+void add_transformer(CaseData& data, int k) {
+  add_branch_positive_negative(data, k);
+  add_transformer_zero_sequence(data, k);
+}
+
+// A generator is a shunt from its bus to the reference node.  A zero z1 or
+// z2 stands for a machine left out of that sequence; only a grounded-wye
+// machine gives the zero sequence a path to ground.
+void add_generator(CaseData& data, int k) {
+  const std::int32_t d = data.from_bus[k];
+  if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, admittance(data.z1[k]));
+  if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, admittance(data.z2[k]));
+  if (data.conn_from[k] == GROUNDED_WYE) add_shunt(data.seq_matrix_0, d, admittance(data.z0[k]));
+}
+
 // A bus with no zero-sequence connection at all would leave the matrix
 // singular; a tiny admittance to ground keeps it invertible and shows the
 // bus as practically open in the zero sequence.
 void mark_isolated_buses(CaseData& data) {
   SequenceMatrix& m = data.seq_matrix_0;
-  const int n = data.bus_count < MAX_BUSES ? data.bus_count : MAX_BUSES;
+  const int n = data.bus_rows();
   for (int i = 1; i <= n; ++i) {
     bool isolated = true;
     for (int j = 1; j <= n && isolated; ++j) isolated = is_zero(m.at(i, j));
@@ -76,36 +104,11 @@ bool zero_sequence_enters(const ConnectionCode& from, const ConnectionCode& to) 
 }
 
 void assemble_sequence_matrices(CaseData& data) {
-  const int first_transformer = data.line_count + 1;
-  const int first_generator = first_transformer + data.transformer_count;
-  const int elements = data.element_count() < MAX_ELEMENTS ? data.element_count() : MAX_ELEMENTS;
-
-  for (int k = 1; k <= elements; ++k) {
-    const std::int32_t d = data.from_bus[k];
-    const std::int32_t e = data.to_bus[k];
-    if (k < first_transformer) {
-      const Complex y1 = admittance(data.z1[k]);
-      add_series(data.seq_matrix_1, d, e, y1);
-      add_series(data.seq_matrix_2, d, e, y1);
-      add_series(data.seq_matrix_0, d, e, admittance(data.z0[k]));
-    } else if (k < first_generator) {
-      // A transformer is a static device: its negative-sequence impedance
-      // is its positive-sequence one.
-      const Complex y1 = admittance(data.z1[k]);
-      add_series(data.seq_matrix_1, d, e, y1);
-      add_series(data.seq_matrix_2, d, e, y1);
-      add_transformer_zero_sequence(data, k);
-    } else {
-      // A generator is a shunt from its bus to the reference node.  A zero
-      // z1 or z2 stands for a machine left out of that sequence; only a
-      // grounded-wye machine gives the zero sequence a path to ground.
-      if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, admittance(data.z1[k]));
-      if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, admittance(data.z2[k]));
-      if (data.conn_from[k] == GROUNDED_WYE) {
-        add_shunt(data.seq_matrix_0, d, admittance(data.z0[k]));
-      }
-    }
-  }
+  // Element by element in table order: every sum is rounded, so the order
+  // of the additions is part of the result.
+  for (const int k : data.line_range()) add_line(data, k);
+  for (const int k : data.transformer_range()) add_transformer(data, k);
+  for (const int k : data.generator_range()) add_generator(data, k);
   mark_isolated_buses(data);
 }
 

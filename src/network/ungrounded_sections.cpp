@@ -7,11 +7,6 @@ namespace kestro {
 
 namespace {
 
-int bus_rows(const CaseData& data) {
-  if (data.bus_count < 0) return 0;
-  return data.bus_count < MAX_BUSES ? data.bus_count : MAX_BUSES;
-}
-
 // The impedance that the inversion gives a bus with no zero-sequence
 // connection at all, from its ISOLATED_BUS_ADMITTANCE: 0 - j1.0E10, as
 // good as an open circuit.
@@ -21,64 +16,71 @@ Complex open_circuit_impedance() {
   return z;
 }
 
-}  // namespace
-
-UngroundedSections find_ungrounded_sections(const CaseData& data) {
-  const int n = bus_rows(data);
-  const auto is_bus = [n](std::int32_t b) { return b >= 1 && b <= n; };
-
-  // Buses joined in the zero sequence share a group, named by one of them;
-  // a group is grounded when any of its buses has a shunt to ground.
+// Buses joined in the zero sequence share a group, named by one of them;
+// a bus is grounded when it has a shunt to ground.
+struct ZeroSequenceGroups {
+  int n;  // buses in use
   int group[MAX_BUSES + 1];
-  bool grounded[MAX_BUSES + 1] = {};
-  for (int b = 0; b <= MAX_BUSES; ++b) group[b] = b;
-  const auto join = [&group, n](int d, int e) {
+  bool grounded[MAX_BUSES + 1];
+
+  bool is_bus(std::int32_t b) const { return b >= 1 && b <= n; }
+  void join(std::int32_t d, std::int32_t e) {
+    if (!is_bus(d) || !is_bus(e)) return;
     const int keep = group[d];
     const int merged = group[e];
     for (int b = 1; b <= n; ++b) {
       if (group[b] == merged) group[b] = keep;
     }
-  };
+  }
+  void ground(std::int32_t d) {
+    if (is_bus(d)) grounded[d] = true;
+  }
+};
 
-  const int first_transformer = data.line_count + 1;
-  const int first_generator = first_transformer + data.transformer_count;
-  const int elements = data.element_count() < MAX_ELEMENTS ? data.element_count() : MAX_ELEMENTS;
-  for (int k = 1; k <= elements; ++k) {
-    const std::int32_t d = data.from_bus[k];
-    const std::int32_t e = data.to_bus[k];
-    if (k < first_transformer) {
-      if (is_bus(d) && is_bus(e)) join(d, e);
-    } else if (k < first_generator) {
-      // The windings decide, as in the assembly: YN-YN passes the zero
-      // sequence through; a YN winding facing a delta drains it to ground.
-      const ConnectionCode& from = data.conn_from[k];
-      const ConnectionCode& to = data.conn_to[k];
-      if (from == GROUNDED_WYE && to == GROUNDED_WYE) {
-        if (is_bus(d) && is_bus(e)) join(d, e);
-      } else {
-        if (from == GROUNDED_WYE && !(to == ISOLATED_WYE) && is_bus(d)) grounded[d] = true;
-        if (to == GROUNDED_WYE && !(from == ISOLATED_WYE) && is_bus(e)) grounded[e] = true;
-      }
-    } else if (data.conn_from[k] == GROUNDED_WYE && is_bus(d)) {
-      grounded[d] = true;
+// The windings decide, as in the assembly: YN-YN passes the zero sequence
+// through; a YN winding facing a delta drains it to ground.
+ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
+  ZeroSequenceGroups g{};
+  g.n = data.bus_rows();
+  for (int b = 0; b <= MAX_BUSES; ++b) g.group[b] = b;
+  for (const int k : data.line_range()) g.join(data.from_bus[k], data.to_bus[k]);
+  for (const int k : data.transformer_range()) {
+    const ConnectionCode& from = data.conn_from[k];
+    const ConnectionCode& to = data.conn_to[k];
+    if (from == GROUNDED_WYE && to == GROUNDED_WYE) {
+      g.join(data.from_bus[k], data.to_bus[k]);
+    } else {
+      if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) g.ground(data.from_bus[k]);
+      if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) g.ground(data.to_bus[k]);
     }
   }
+  for (const int k : data.generator_range()) {
+    if (data.conn_from[k] == GROUNDED_WYE) g.ground(data.from_bus[k]);
+  }
+  return g;
+}
 
+}  // namespace
+
+UngroundedSections find_ungrounded_sections(const CaseData& data) {
+  const ZeroSequenceGroups g = zero_sequence_groups(data);
+  const int n = g.n;
   int size[MAX_BUSES + 1] = {};
   bool group_grounded[MAX_BUSES + 1] = {};
   for (int b = 1; b <= n; ++b) {
-    ++size[group[b]];
-    group_grounded[group[b]] = group_grounded[group[b]] || grounded[b];
+    ++size[g.group[b]];
+    group_grounded[g.group[b]] = group_grounded[g.group[b]] || g.grounded[b];
   }
-  // A lone bus with no connection is not a section: the assembly gives it
-  // its own small admittance to ground.
+  // A group of two or more buses with no ground is a section, numbered in
+  // the order of its first bus.  A lone bus with no connection is not one:
+  // the assembly gives it its own small admittance to ground.
   UngroundedSections sections{};
   int number[MAX_BUSES + 1] = {};
   for (int b = 1; b <= n; ++b) {
-    const int g = group[b];
-    if (size[g] < 2 || group_grounded[g]) continue;
-    if (number[g] == 0) number[g] = ++sections.count;
-    sections.section[b] = number[g];
+    const int group = g.group[b];
+    if (size[group] < 2 || group_grounded[group]) continue;
+    if (number[group] == 0) number[group] = ++sections.count;
+    sections.section[b] = number[group];
   }
   return sections;
 }
@@ -86,10 +88,10 @@ UngroundedSections find_ungrounded_sections(const CaseData& data) {
 bool invert_zero_sequence_matrix(CaseData& data) {
   SequenceMatrix& m = data.seq_matrix_0;
   const UngroundedSections sections = find_ungrounded_sections(data);
-  if (sections.count == 0) return invert_matrix(m.entries, MAX_BUSES, data.bus_count);
+  if (sections.count == 0) return invert_matrix(m.entries, MAX_BUSES, data.bus_rows());
 
   // The rest of the network, its buses in their order, inverted on its own.
-  const int n = bus_rows(data);
+  const int n = data.bus_rows();
   int rest[MAX_BUSES];
   int rest_count = 0;
   for (int b = 1; b <= n; ++b) {

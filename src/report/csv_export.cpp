@@ -77,6 +77,42 @@ void six_rows(std::ostream& out, std::string& line, const std::string& head,
   for (int i = 0; i < 6; ++i) row(out, line, head, kComponents[i], values[i]);
 }
 
+// The lines or the transformers of `range`: both ends, each element
+// numbered within its section; a transformer's winding neutrals too.
+void write_branch_rows(std::ostream& out, std::string& line, const std::string& f,
+                       const CaseData& data, const FaultResults& r, ElementRange range,
+                       std::string_view quantity, bool transformer) {
+  for (const int e : range) {
+    const int number_in_section = e - range.first + 1;
+    const BusName& a = data.from_name[e];
+    const BusName& b = data.to_name[e];
+    six_rows(out, line, head(f, quantity, number_in_section, a, &b, "de"),
+             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+    six_rows(out, line, head(f, quantity, number_in_section, a, &b, "a"),
+             {r.i0_to[e], r.i1_to[e], r.i2_to[e], r.ia_to[e], r.ib_to[e], r.ic_to[e]});
+    if (transformer) {
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "de"), "n",
+          r.neutral_current_from[e]);
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "a"), "n",
+          r.neutral_current_to[e]);
+    }
+  }
+}
+
+// The generators: each machine's currents and its neutral current.
+void write_generator_rows(std::ostream& out, std::string& line, const std::string& f,
+                          const CaseData& data, const FaultResults& r) {
+  const ElementRange generators = data.generator_range();
+  for (const int e : generators) {
+    const BusName& bus = data.from_name[e];
+    const int number_in_section = e - generators.first + 1;
+    six_rows(out, line, head(f, "corriente_generador", number_in_section, bus, nullptr, {}),
+             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+    row(out, line, head(f, "corriente_neutro_generador", number_in_section, bus, nullptr, {}), "n",
+        r.neutral_current_from[e]);
+  }
+}
+
 }  // namespace
 
 std::string csv_name(std::string_view name) {
@@ -103,8 +139,8 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& spec, const FaultResults& r) {
   const int k = spec.fault_bus;
   const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
-                        "," + std::to_string(spec.fault_type) + "," + number(spec.fault_r) + "," +
-                        number(spec.fault_x) + ",";
+                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
+                        number(spec.fault_r) + "," + number(spec.fault_x) + ",";
   std::string line;
 
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
@@ -118,40 +154,13 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
            {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
   row(out, line, fault, "n", r.fault_ground_current);
 
-  for (int n = 1; n <= data.bus_count && n <= MAX_BUSES; ++n) {
+  for (int n = 1; n <= data.bus_rows(); ++n) {
     six_rows(out, line, head(f, "tension_barra", n, data.bus_name[n], nullptr, {}),
              {r.bus_v0[n], r.bus_v1[n], r.bus_v2[n], r.bus_va[n], r.bus_vb[n], r.bus_vc[n]});
   }
-
-  const int lines = data.line_count;
-  const int branches = lines + data.transformer_count;
-  const int elements = data.element_count() < MAX_ELEMENTS ? data.element_count() : MAX_ELEMENTS;
-  for (int e = 1; e <= branches && e <= elements; ++e) {
-    const bool is_line = e <= lines;
-    const std::string_view quantity = is_line ? "corriente_linea" : "corriente_trafo";
-    const int number_in_section = is_line ? e : e - lines;
-    const BusName& a = data.from_name[e];
-    const BusName& b = data.to_name[e];
-    const std::string from = head(f, quantity, number_in_section, a, &b, "de");
-    const std::string to = head(f, quantity, number_in_section, a, &b, "a");
-    six_rows(out, line, from,
-             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
-    six_rows(out, line, to,
-             {r.i0_to[e], r.i1_to[e], r.i2_to[e], r.ia_to[e], r.ib_to[e], r.ic_to[e]});
-    if (!is_line) {
-      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "de"), "n",
-          r.neutral_current_from[e]);
-      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "a"), "n",
-          r.neutral_current_to[e]);
-    }
-  }
-  for (int e = branches + 1; e <= elements; ++e) {
-    const BusName& bus = data.from_name[e];
-    six_rows(out, line, head(f, "corriente_generador", e - branches, bus, nullptr, {}),
-             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
-    row(out, line, head(f, "corriente_neutro_generador", e - branches, bus, nullptr, {}), "n",
-        r.neutral_current_from[e]);
-  }
+  write_branch_rows(out, line, f, data, r, data.line_range(), "corriente_linea", false);
+  write_branch_rows(out, line, f, data, r, data.transformer_range(), "corriente_trafo", true);
+  write_generator_rows(out, line, f, data, r);
 }
 
 }  // namespace kestro

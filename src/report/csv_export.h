@@ -3,12 +3,13 @@
 // the stored single-precision numbers written with nine significant digits,
 // so that reading a value back gives the same float.
 //
-// Columns: falla (fault number, from 1), barra_falla, tipo_falla (1 to 4),
-// r_falla, x_falla, magnitud (the quantity), numero (bus number, or the
-// element's number within its section), nombre_de and nombre_a (the bus,
-// or the element's two ends as in the case file), extremo ("de" or "a" for
-// the end of a line or transformer), componente (0, 1, 2, a, b, c or n),
-// real, imag, modulo, angulo (degrees).
+// Columns: falla (fault number, from 1), barra_falla, tipo_falla (the menu
+// digit, 1 to 4, of the type computed), r_falla, x_falla, magnitud (the
+// quantity), numero (bus number, or the element's number within its
+// section), nombre_de and nombre_a (the bus, or the element's two ends as
+// in the case file), extremo ("de" or "a" for the end of a line or
+// transformer), componente (0, 1, 2, a, b, c or n), real, imag, modulo,
+// angulo (degrees).
 #pragma once
 
 #include <iosfwd>

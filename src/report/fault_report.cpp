@@ -1,8 +1,8 @@
 #include "report/fault_report.h"
 
-#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <iterator>
 
 #include "no_solution.h"
 #include "report/polar.h"
@@ -103,18 +103,6 @@ const Layout kBlankLines("(/)");
 const Layout kTrailerRule("(/,/,/,T32,'----------------')");
 const Layout kTrailerTitle("(T34,'FIN DEL CASO',/,T32,'----------------')");
 
-// Element numbers first..last of one kind.  The case stage refuses counts
-// that do not fit the tables; the ranges are kept inside them all the same,
-// so that the report can never read past an array.
-struct Range {
-  int first;
-  int last;
-};
-
-Range element_range(int before, int count) {
-  return {std::max(before + 1, 1), std::min(before + count, MAX_ELEMENTS)};
-}
-
 using PairRule = PolarPair (*)(Complex);
 
 // One table row: the names of its bus (or of an element's two ends, the
@@ -135,21 +123,29 @@ void write_pairs_row(RecordIo& io, const Layout& layout, std::initializer_list<B
 
 void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const Complex* x1,
                     const Complex* x2, PairRule rule) {
-  const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
-  for (int k = 1; k <= buses; ++k) {
+  for (int k = 1; k <= data.bus_rows(); ++k) {
     write_pairs_row(io, kBusRow, {data.bus_name[k]}, {x0[k], x1[k], x2[k]}, rule);
   }
 }
 
-// Both rows of each line or transformer in a sequence table: the first
-// end's currents, then the second end's with the names swapped.
+// Both rows of line or transformer e: the first end's values under
+// `from_rule`, then the second end's, with the names swapped, under
+// `to_rule`.
+void write_both_ends(RecordIo& io, const Layout& layout, const CaseData& data, int e,
+                     std::initializer_list<Complex> from_values,
+                     std::initializer_list<Complex> to_values, PairRule from_rule,
+                     PairRule to_rule) {
+  write_pairs_row(io, layout, {data.from_name[e], data.to_name[e]}, from_values, from_rule);
+  write_pairs_row(io, layout, {data.to_name[e], data.from_name[e]}, to_values, to_rule);
+}
+
+// The sequence currents of lines or transformers: every row under the
+// cut-off rule.
 void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResults& r,
-                             Range range) {
-  for (int e = range.first; e <= range.last; ++e) {
-    write_pairs_row(io, kSequenceBranchRow, {data.from_name[e], data.to_name[e]},
-                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, cutoff_pair);
-    write_pairs_row(io, kSequenceBranchRow, {data.to_name[e], data.from_name[e]},
-                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]}, cutoff_pair);
+                             ElementRange range) {
+  for (const int e : range) {
+    write_both_ends(io, kSequenceBranchRow, data, e, {r.i0_from[e], r.i1_from[e], r.i2_from[e]},
+                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]}, cutoff_pair, cutoff_pair);
   }
 }
 
@@ -158,7 +154,7 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_sp
   const int k = fault_spec.fault_bus;
   io.write(UNIT_REPORT, kResultsBanner);
   io.write(UNIT_REPORT, kFaultBus, {out(data.bus_name[k])});
-  io.write(UNIT_REPORT, kFaultType, {out(fault_type_name(fault_spec.fault_type))});
+  io.write(UNIT_REPORT, kFaultType, {out(fault_type_name(r.fault_type))});
   io.write(UNIT_REPORT, kTheveninHeading);
   // The Thevenin impedance of each sequence network at the faulted bus is
   // the diagonal entry of its impedance matrix.
@@ -186,118 +182,106 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_sp
   io.write(UNIT_REPORT, kGroundCurrent, {out(ig.modulus), out(ig.angle)});
 }
 
-void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r,
-                           Range lines, Range transformers, Range generators) {
-  io.write(UNIT_REPORT, kSequenceHeading);
-
-  io.write(UNIT_REPORT, kSequenceVoltageTitle);
-  io.write(UNIT_REPORT, kSequenceVoltageColumns);
+// A table of one row per bus: its title and column headings, the units,
+// then the rows between two rules.
+void write_bus_value_table(RecordIo& io, const CaseData& data, const Layout& title,
+                           const Layout& columns, const Complex* x0, const Complex* x1,
+                           const Complex* x2, PairRule rule) {
+  io.write(UNIT_REPORT, title);
+  io.write(UNIT_REPORT, columns);
   io.write(UNIT_REPORT, kVoltageUnits);
   io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_v0, r.bus_v1, r.bus_v2, full_pair);
+  write_bus_rows(io, data, x0, x1, x2, rule);
   io.write(UNIT_REPORT, kRule);
+}
 
-  io.write(UNIT_REPORT, kSequenceLineTitle);
+// The sequence currents of the lines or of the transformers, between two
+// rules.
+void write_sequence_branch_table(RecordIo& io, const CaseData& data, const FaultResults& r,
+                                 const Layout& title, ElementRange range) {
+  io.write(UNIT_REPORT, title);
   io.write(UNIT_REPORT, kSequenceBranchColumns);
   io.write(UNIT_REPORT, kRule);
-  write_sequence_branches(io, data, r, lines);
+  write_sequence_branches(io, data, r, range);
   io.write(UNIT_REPORT, kRule);
+}
 
-  io.write(UNIT_REPORT, kSequenceTransformerTitle);
-  io.write(UNIT_REPORT, kSequenceBranchColumns);
-  io.write(UNIT_REPORT, kRule);
-  write_sequence_branches(io, data, r, transformers);
-  io.write(UNIT_REPORT, kRule);
+void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
+  io.write(UNIT_REPORT, kSequenceHeading);
+  write_bus_value_table(io, data, kSequenceVoltageTitle, kSequenceVoltageColumns, r.bus_v0,
+                        r.bus_v1, r.bus_v2, full_pair);
+  write_sequence_branch_table(io, data, r, kSequenceLineTitle, data.line_range());
+  write_sequence_branch_table(io, data, r, kSequenceTransformerTitle, data.transformer_range());
 
   // A generator's current is its share of what leaves its bus; a tiny but
   // non-zero share still shows its direction here.
   io.write(UNIT_REPORT, kSequenceGeneratorHeading);
-  for (int e = generators.first; e <= generators.last; ++e) {
+  for (const int e : data.generator_range()) {
     write_pairs_row(io, kSequenceGeneratorRow, {data.from_name[e]},
                     {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, nonzero_pair);
   }
   io.write(UNIT_REPORT, kRule);
 }
 
-void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r, Range lines,
-                        Range transformers, Range generators) {
-  io.write(UNIT_REPORT, kPhaseHeading);
-  io.write(UNIT_REPORT, kPhaseVoltageTitle);
-  io.write(UNIT_REPORT, kPhaseVoltageColumns);
-  io.write(UNIT_REPORT, kVoltageUnits);
-  io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, r.bus_va, r.bus_vb, r.bus_vc, cutoff_pair);
-  io.write(UNIT_REPORT, kRule);
-
-  // Lines: the first-end row shows the angle of any non-zero current, the
-  // second-end row only of currents above the cut-off.
+// Lines: the first-end row shows the angle of any non-zero current, the
+// second-end row only of currents above the cut-off.
+void write_phase_line_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseLineHeading);
   io.write(UNIT_REPORT, kRule);
-  for (int e = lines.first; e <= lines.last; ++e) {
-    write_pairs_row(io, kPhaseLineRow, {data.from_name[e], data.to_name[e]},
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e]}, nonzero_pair);
-    write_pairs_row(io, kPhaseLineRow, {data.to_name[e], data.from_name[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, cutoff_pair);
+  for (const int e : data.line_range()) {
+    write_both_ends(io, kPhaseLineRow, data, e, {r.ia_from[e], r.ib_from[e], r.ic_from[e]},
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, nonzero_pair, cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
+}
 
-  // Transformers: the same two rules, each row with the winding's neutral
-  // current as a fourth pair.
+// Transformers: the same two rules, each row with the winding's neutral
+// current as a fourth pair.
+void write_phase_transformer_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseTransformerHeading);
   io.write(UNIT_REPORT, kRule);
-  for (int e = transformers.first; e <= transformers.last; ++e) {
-    write_pairs_row(io, kPhaseTransformerRow, {data.from_name[e], data.to_name[e]},
+  for (const int e : data.transformer_range()) {
+    write_both_ends(io, kPhaseTransformerRow, data, e,
                     {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
-                    nonzero_pair);
-    write_pairs_row(io, kPhaseTransformerRow, {data.to_name[e], data.from_name[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]}, cutoff_pair);
+                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]}, nonzero_pair,
+                    cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
+}
 
-  // Generators: the phase currents and the machine's neutral current, all
-  // under the cut-off rule.
+// Generators: the phase currents and the machine's neutral current, all
+// under the cut-off rule.
+void write_phase_generator_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseGeneratorHeading);
-  for (int e = generators.first; e <= generators.last; ++e) {
+  for (const int e : data.generator_range()) {
     write_pairs_row(io, kPhaseGeneratorRow, {data.from_name[e]},
                     {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
                     cutoff_pair);
   }
   io.write(UNIT_REPORT, kRule);
-
-  io.write(UNIT_REPORT, kTrailerRule);
-  io.write(UNIT_REPORT, kTrailerTitle);
 }
 
+void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
+  io.write(UNIT_REPORT, kPhaseHeading);
+  write_bus_value_table(io, data, kPhaseVoltageTitle, kPhaseVoltageColumns, r.bus_va, r.bus_vb,
+                        r.bus_vc, cutoff_pair);
+  write_phase_line_table(io, data, r);
+  write_phase_transformer_table(io, data, r);
+  write_phase_generator_table(io, data, r);
+}
+
+static_assert(std::size(FAULT_TYPE_NAMES) == std::size(FAULT_TYPES));
 static_assert(FAULT_TYPE_NAMES[0].size() == 20 && FAULT_TYPE_NAMES[1].size() == 20 &&
               FAULT_TYPE_NAMES[2].size() == 20 && FAULT_TYPE_NAMES[3].size() == 20);
 
 }  // namespace
 
-// Any type other than 2, 3 or 4 is computed as a three-phase fault, so it
-// is reported under that name too: the report names the fault that was
-// actually computed.
-std::string_view fault_type_name(std::int32_t fault_type) {
-  switch (fault_type) {
-    case 2:
-      return FAULT_TYPE_NAMES[1];
-    case 3:
-      return FAULT_TYPE_NAMES[2];
-    case 4:
-      return FAULT_TYPE_NAMES[3];
-    default:
-      return FAULT_TYPE_NAMES[0];
-  }
+std::string_view fault_type_name(FaultType fault_type) {
+  return FAULT_TYPE_NAMES[static_cast<std::size_t>(fault_type)];
 }
 
 void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fault_spec,
                         const FaultResults& results) {
-  // Lines, transformers and generators follow each other in the element table.
-  const int lines = data.line_count;
-  const int transformers = data.transformer_count;
-  const Range line_range = element_range(0, lines);
-  const Range transformer_range = element_range(lines, transformers);
-  const Range generator_range = element_range(lines + transformers, data.generator_count);
-
   // A fault without a finite solution has no results to show: its report
   // is the message that the screen showed.
   if (!results.results_finite) {
@@ -306,8 +290,10 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fau
     return;
   }
   write_summary(io, data, fault_spec, results);
-  write_sequence_tables(io, data, results, line_range, transformer_range, generator_range);
-  write_phase_tables(io, data, results, line_range, transformer_range, generator_range);
+  write_sequence_tables(io, data, results);
+  write_phase_tables(io, data, results);
+  io.write(UNIT_REPORT, kTrailerRule);
+  io.write(UNIT_REPORT, kTrailerTitle);
 }
 
 }  // namespace kestro

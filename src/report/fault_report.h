@@ -10,7 +10,8 @@
 
 namespace kestro {
 
-// Names of the fault types 1 to 4, each exactly 20 characters.
+// Names of the fault types, in the order of FaultType, each exactly 20
+// characters.
 inline constexpr std::string_view FAULT_TYPE_NAMES[4] = {
     "TRIFASICA           ",
     "BIFASICA            ",
@@ -18,8 +19,8 @@ inline constexpr std::string_view FAULT_TYPE_NAMES[4] = {
     "MONOFASICA          ",
 };
 
-// The 20-character name printed for `fault_type`.
-std::string_view fault_type_name(std::int32_t fault_type);
+// The 20-character name printed for the fault computed.
+std::string_view fault_type_name(FaultType fault_type);
 
 // Appends the whole report of one fault to UNIT_REPORT; reads the records
 // and changes none of them.

@@ -26,8 +26,9 @@ constexpr int kLevelDecimals = 1;
 // In place of the current of a fault without a finite solution.
 constexpr std::string_view kNoSolution = "NO FINITA";
 
-constexpr std::string_view kTypeHeadings[4] = {"TRIFÁSICA", "BIFÁSICA", "BIF.TIERRA",
-                                               "MONOFÁSICA"};
+// By fault type, in the order of FaultType.
+constexpr std::string_view kTypeHeadings[FAULT_TYPE_COUNT] = {"TRIFÁSICA", "BIFÁSICA",
+                                                              "BIF.TIERRA", "MONOFÁSICA"};
 
 void number(std::string& line, float value, int width, int decimals) {
   line += ' ';
@@ -78,94 +79,118 @@ void add_to_summary(FaultSummary& summary, const CaseData& data, const FaultSpec
     summary.rows.push_back(row);
     it = summary.rows.end() - 1;
   }
-  // The fault computation takes any type other than 2, 3 and 4 as
-  // three-phase.
-  const int type = spec.fault_type >= 2 && spec.fault_type <= 4 ? spec.fault_type : 1;
-  it->computed[type - 1] = true;
-  it->finite[type - 1] = results.results_finite;
-  it->current[type - 1] = fault_current_modulus(results);
+  // Under the type the fault stage computed.
+  const auto t = static_cast<std::size_t>(results.fault_type);
+  it->computed[t] = true;
+  it->finite[t] = results.results_finite;
+  it->current[t] = fault_current_modulus(results);
 }
 
-std::string format_summary(const FaultSummary& summary, float mva_base) {
-  bool type_used[4] = {};
-  bool impedance_used = false;
-  for (const SummaryRow& row : summary.rows) {
-    for (int t = 0; t < 4; ++t) type_used[t] = type_used[t] || row.computed[t];
-    impedance_used = impedance_used || row.fault_r != 0.0f || row.fault_x != 0.0f;
-  }
-  const bool level = mva_base > 0.0f && type_used[0];
-  int currents = 0;
-  for (const bool used : type_used) currents += used ? 1 : 0;
+namespace {
 
-  // Two heading lines: the groups, then the columns.
+constexpr auto kThreePhase = static_cast<std::size_t>(FaultType::three_phase);
+
+// The columns the table shows: a current column for every fault type
+// computed somewhere, the fault impedance when some fault had one, the
+// fault level when a base was given and a three-phase fault computed.
+struct Columns {
+  bool type_used[FAULT_TYPE_COUNT] = {};
+  int currents = 0;
+  bool impedance = false;
+  bool level = false;
+};
+
+Columns columns_of(const FaultSummary& summary, float mva_base) {
+  Columns c;
+  for (const SummaryRow& row : summary.rows) {
+    for (int t = 0; t < FAULT_TYPE_COUNT; ++t) c.type_used[t] = c.type_used[t] || row.computed[t];
+    c.impedance = c.impedance || row.fault_r != 0.0f || row.fault_x != 0.0f;
+  }
+  c.level = mva_base > 0.0f && c.type_used[kThreePhase];
+  for (const bool used : c.type_used) c.currents += used ? 1 : 0;
+  return c;
+}
+
+// Two heading lines: the groups, then the columns.
+std::string headings(const Columns& c) {
   // Number, two blanks, the six characters of the name, a blank.
   constexpr std::size_t kBusColumns = kNumberWidth + 2 + BusName::size() + 1;
   std::string groups(kBusColumns, ' ');
   std::string heads;
   right(heads, "N", kNumberWidth);
   heads += "  BARRA  ";
-  if (impedance_used) {
+  if (c.impedance) {
     centred(groups, "FALLA (pu)", 2 * kImpedanceWidth);
     right(heads, "R", kImpedanceWidth);
     right(heads, "X", kImpedanceWidth);
   }
   // The title over the currents, as long as their columns allow.
-  const std::string_view currents_title = currents >= 3   ? "CORRIENTE DE FALLA (pu)"
-                                          : currents == 2 ? "CORRIENTE (pu)"
-                                                          : "I (pu)";
-  centred(groups, currents_title, static_cast<std::size_t>(currents) * kCurrentWidth);
-  for (int t = 0; t < 4; ++t) {
-    if (type_used[t]) right(heads, kTypeHeadings[t], kCurrentWidth);
+  const std::string_view currents_title = c.currents >= 3   ? "CORRIENTE DE FALLA (pu)"
+                                          : c.currents == 2 ? "CORRIENTE (pu)"
+                                                            : "I (pu)";
+  centred(groups, currents_title, static_cast<std::size_t>(c.currents) * kCurrentWidth);
+  for (int t = 0; t < FAULT_TYPE_COUNT; ++t) {
+    if (c.type_used[t]) right(heads, kTypeHeadings[t], kCurrentWidth);
   }
   for (const char* z : {"Z1 THEVENIN (pu)", "Z0 THEVENIN (pu)"}) {
     centred(groups, z, 2 * kImpedanceWidth);
     right(heads, "R", kImpedanceWidth);
     right(heads, "X", kImpedanceWidth);
   }
-  if (level) {
+  if (c.level) {
     right(groups, "TRIFÁSICA", kLevelWidth);
     right(heads, "(MVA)", kLevelWidth);
   }
   while (!groups.empty() && groups.back() == ' ') groups.pop_back();
+  return groups + "\n" + heads + "\n";
+}
 
-  std::string text = groups + "\n" + heads + "\n";
-  for (const SummaryRow& row : summary.rows) {
-    std::string line;
-    put_i(line, row.bus, kNumberWidth);
-    line += "  ";
-    line += utf8_from_cp850(row.name.view());
-    line += ' ';
-    if (impedance_used) {
-      number(line, row.fault_r, kImpedanceWidth, kImpedanceDecimals);
-      number(line, row.fault_x, kImpedanceWidth, kImpedanceDecimals);
-    }
-    for (int t = 0; t < 4; ++t) {
-      if (!type_used[t]) continue;
-      if (row.computed[t] && !row.finite[t]) {
-        right(line, kNoSolution, kCurrentWidth);
-      } else if (row.computed[t]) {
-        number(line, row.current[t], kCurrentWidth, kCurrentDecimals);
-      } else {
-        right(line, "-", kCurrentWidth);
-      }
-    }
-    for (const Complex z : {row.z1, row.z0}) {
-      number(line, z.re, kImpedanceWidth, kImpedanceDecimals);
-      number(line, z.im, kImpedanceWidth, kImpedanceDecimals);
-    }
-    if (level) {
-      if (row.computed[0] && !row.finite[0]) {
-        right(line, kNoSolution, kLevelWidth);
-      } else if (row.computed[0]) {
-        const auto mva = static_cast<float>(static_cast<long double>(row.current[0]) *
-                                            static_cast<long double>(mva_base));
-        number(line, mva, kLevelWidth, kLevelDecimals);
-      } else {
-        right(line, "-", kLevelWidth);
-      }
-    }
-    text += line + "\n";
+// One bus's line: a fault type not computed there shows "-", one without
+// a finite solution says so.
+std::string row_line(const SummaryRow& row, const Columns& c, float mva_base) {
+  std::string line;
+  put_i(line, row.bus, kNumberWidth);
+  line += "  ";
+  line += utf8_from_cp850(row.name.view());
+  line += ' ';
+  if (c.impedance) {
+    number(line, row.fault_r, kImpedanceWidth, kImpedanceDecimals);
+    number(line, row.fault_x, kImpedanceWidth, kImpedanceDecimals);
   }
+  for (int t = 0; t < FAULT_TYPE_COUNT; ++t) {
+    if (!c.type_used[t]) continue;
+    if (row.computed[t] && !row.finite[t]) {
+      right(line, kNoSolution, kCurrentWidth);
+    } else if (row.computed[t]) {
+      number(line, row.current[t], kCurrentWidth, kCurrentDecimals);
+    } else {
+      right(line, "-", kCurrentWidth);
+    }
+  }
+  for (const Complex z : {row.z1, row.z0}) {
+    number(line, z.re, kImpedanceWidth, kImpedanceDecimals);
+    number(line, z.im, kImpedanceWidth, kImpedanceDecimals);
+  }
+  if (c.level) {
+    if (row.computed[kThreePhase] && !row.finite[kThreePhase]) {
+      right(line, kNoSolution, kLevelWidth);
+    } else if (row.computed[kThreePhase]) {
+      const auto mva = static_cast<float>(static_cast<long double>(row.current[kThreePhase]) *
+                                          static_cast<long double>(mva_base));
+      number(line, mva, kLevelWidth, kLevelDecimals);
+    } else {
+      right(line, "-", kLevelWidth);
+    }
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
+std::string format_summary(const FaultSummary& summary, float mva_base) {
+  const Columns c = columns_of(summary, mva_base);
+  std::string text = headings(c);
+  for (const SummaryRow& row : summary.rows) text += row_line(row, c, mva_base);
   return text;
 }
 

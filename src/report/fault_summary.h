@@ -15,9 +15,10 @@ struct SummaryRow {
   BusName name;
   float fault_r;
   float fault_x;
-  bool computed[4];  // by fault type 1 to 4
-  bool finite[4];    // false for a fault without a finite solution
-  float current[4];  // largest phase current into the fault, per unit
+  // By FaultType, the fault computed.
+  bool computed[FAULT_TYPE_COUNT];
+  bool finite[FAULT_TYPE_COUNT];    // false for a fault without a finite solution
+  float current[FAULT_TYPE_COUNT];  // largest phase current into the fault, per unit
   Complex z1;        // Thevenin impedances: diagonal entries of the impedance matrices
   Complex z0;
 };

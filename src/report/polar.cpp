@@ -6,20 +6,12 @@ namespace kestro {
 
 namespace {
 
-// The program's value of pi for converting radians to degrees.  It is the
-// single-precision constant 3.1416, not pi: every angle comes out scaled by
-// pi / 3.1416, so a half-turn reads 179.9996 and 45 degrees reads 44.9999.
-constexpr float kPi = 3.1416f;
+// The program's value of pi for converting radians to degrees: every angle
+// comes out scaled by pi / 3.1416, so a half-turn reads 179.9996 and 45
+// degrees reads 44.9999.
+constexpr float kPi = PI_APPROX;
 
 }  // namespace
-
-// Squares of single-precision parts cannot overflow or underflow in double,
-// so the plain formula is exact to double rounding.
-float modulus(Complex z) {
-  const double re = z.re;
-  const double im = z.im;
-  return static_cast<float>(std::sqrt(re * re + im * im));
-}
 
 float angle_deg(const Complex& z) {
   // A NaN part compares unequal to zero and so takes the branch it guards.

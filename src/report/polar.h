@@ -9,8 +9,7 @@ namespace kestro {
 // Smallest modulus for which the cut-off rule prints an angle, per unit.
 inline constexpr float ANGLE_CUTOFF = 0.0001f;
 
-// sqrt(re^2 + im^2) in double precision, rounded to single precision.
-float modulus(Complex z);
+// modulus(z) of complex.h is the modulus of every pair.
 // Angle of z in degrees, converted with the constant 3.1416 in place of pi;
 // +90 or -90 on the imaginary axis, 0 for 0 + j0.
 float angle_deg(const Complex& z);

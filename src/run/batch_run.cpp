@@ -190,14 +190,14 @@ class Batch : public RunObserver {
   bool case_ready(const CaseData& data) override {
     report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
     if (cl_.all_buses) {
-      for (int n = 1; n <= data.bus_count; ++n) {
+      for (int n = 1; n <= data.bus_rows(); ++n) {
         const BusName& name = data.bus_name[n];
-        for (int type = 1; type <= 4; ++type) {
+        for (const FaultType type : FAULT_TYPES) {
           FaultLine f;
           f.bus = std::string(name.view().substr(0, name.trimmed_length()));
           f.r_text = cl_.zf_r;
           f.x_text = cl_.zf_x;
-          f.type = type;
+          f.type = menu_digit(type);
           faults_.push_back(f);
         }
       }
@@ -206,7 +206,7 @@ class Batch : public RunObserver {
     for (const FaultLine& f : faults_) {
       const BusName typed = BusName::from(f.bus);
       int bus = 0;
-      for (int n = 1; n <= data.bus_count; ++n) {
+      for (int n = 1; n <= data.bus_rows(); ++n) {
         if (typed == data.bus_name[n]) bus = n;
       }
       if (bus == 0) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "case_data.h"
 #include "io/fields.h"
 #include "io/utf8_text.h"
 
@@ -124,7 +125,7 @@ FaultsFile parse_faults(std::string_view text) {
       if (!why.empty()) mistakes.push_back(std::string(what) + " " + why);
     }
     const std::string& type = s.fields[3];
-    if (type.size() == 1 && type[0] >= '1' && type[0] <= '4') {
+    if (type.size() == 1 && is_menu_digit(type[0] - '0')) {
       f.type = type[0] - '0';
     } else {
       mistakes.push_back("el tipo de falla '" + type + "' no es 1, 2, 3 ni 4");

@@ -165,7 +165,8 @@ bool open_case_files(RecordIo& io, CaseData& data) {
 }
 
 // The network stage on a confirmed case: the checks, the bus numbers, the
-// sequence matrices and their listing; false when the network cannot be
+// admittance matrices and their listing, their inversion into impedance
+// matrices and the listing of those; false when the network cannot be
 // computed.
 bool prepare_network(RecordIo& io, CaseData& data) {
   if (!check_network(io, data)) return false;
@@ -173,7 +174,10 @@ bool prepare_network(RecordIo& io, CaseData& data) {
   assemble_sequence_matrices(data);
   write_end_of_data(io);
   write_bus_table(io, data);
-  return list_network_matrices(io, data);
+  const MatrixLayouts layouts = list_admittance_matrices(io, data);
+  const SingularNetworks singular = invert_sequence_matrices(data);
+  list_impedance_matrices(io, data, layouts);
+  return !write_singular_networks(io, singular);
 }
 
 }  // namespace
