@@ -87,13 +87,14 @@ Reading read_value(std::string_view answer, float& value) {
   return Reading::kRead;
 }
 
-// A fault type as typed: one of the digits 1 to 4, blanks around it aside.
+// A fault type as typed: one of the digits the menu offers, blanks around
+// it aside.
 Reading read_type(std::string_view answer, std::int32_t& type) {
   if (answer.size() > kMaxAnswer) return Reading::kTooLong;
   const std::string_view text = trimmed(answer);
   FieldFault fault;
   std::int32_t t = 0;
-  if (text.empty() || !read_i(text, t, fault) || t < 1 || t > 4) return Reading::kNotNumber;
+  if (text.empty() || !read_i(text, t, fault) || !is_menu_digit(t)) return Reading::kNotNumber;
   type = t;
   return Reading::kRead;
 }
