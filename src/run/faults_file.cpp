@@ -1,5 +1,6 @@
 #include "run/faults_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "case_data.h"
@@ -78,9 +79,13 @@ std::string impedance_mistake(std::string_view text) {
   shown += '\'';
   bool digit = false;
   for (const char c : text) digit = digit || (c >= '0' && c <= '9');
+  // The fault dialogue takes a decimal comma for the point, and so does
+  // the file that answers it.
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
   float value = 0.0f;
   FieldFault fault;
-  if (!digit || !read_f(text, 0, value, fault)) return shown + " no es un número";
+  if (!digit || !read_f(dotted, 0, value, fault)) return shown + " no es un número";
   if (!std::isfinite(value)) return shown + " está fuera del rango de los números";
   if (text.size() > kDialogueColumns) {
     return shown + " tiene más de 80 caracteres, más de los que admite la pregunta de la falla";
