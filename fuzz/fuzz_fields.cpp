@@ -68,9 +68,6 @@ void read_with_program_layouts(const std::string& text) {
   static const Layout kGenerator("(2A6,1X,A2,4X,8F7.4)");
   static const Layout kName("(A80)");
   static const Layout kAnswer("(A1)");
-  static const Layout kBus("(A6)");
-  static const Layout kImpedance("(F5.0)");
-  static const Layout kType("(I1)");
 
   Chars<80> name{};
   Chars<72> title{};
@@ -97,14 +94,13 @@ void read_with_program_layouts(const std::string& text) {
              in(v[6]), in(v[7])});
     io.read(UNIT_KEYBOARD, kName, {in(name)});
     io.read(UNIT_KEYBOARD, kAnswer, {in(answer)});
-    io.read(UNIT_KEYBOARD, kBus, {in(a)});
-    io.read(UNIT_KEYBOARD, kImpedance, {in(v[0])});
-    io.read(UNIT_KEYBOARD, kType, {in(n[0])});
+    // The fault dialogue's answers are read whole.
+    for (int k = 0; k < 3; ++k) io.read_line(UNIT_KEYBOARD);
   } catch (const IoError&) {
   }
   // Every layout also on the first line alone, where a short line and a
   // last line without line end are met by each of them.
-  const Layout* layouts[] = {&kHeader, &kLine, &kTransformer, &kGenerator, &kImpedance, &kType};
+  const Layout* layouts[] = {&kHeader, &kLine, &kTransformer, &kGenerator};
   for (const Layout* layout : layouts) {
     std::istringstream one(text);
     ProgramIo single(one, screen);
@@ -118,14 +114,10 @@ void read_with_program_layouts(const std::string& text) {
         single.read(UNIT_KEYBOARD, *layout,
                     {in(a), in(b), in(c1), in(c2), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
                      in(v[5]), in(v[6]), in(v[7])});
-      } else if (layout == &kGenerator) {
+      } else {
         single.read(UNIT_KEYBOARD, *layout,
                     {in(a), in(b), in(c1), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
                      in(v[5]), in(v[6]), in(v[7])});
-      } else if (layout == &kImpedance) {
-        single.read(UNIT_KEYBOARD, *layout, {in(v[0])});
-      } else {
-        single.read(UNIT_KEYBOARD, *layout, {in(n[0])});
       }
     } catch (const IoError&) {
     }

@@ -130,7 +130,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream errors;
   const int status = kestro::run_kestro(keyboard, screen, errors, (size & 1) != 0, dir.string());
   const std::string shown = screen.str();
-  const std::string diagnostic = errors.str();
+  // A diagnostic starts a line of its own: after a prompt left open it
+  // starts with a line end.  A case file that cannot be read is explained
+  // in one line of its own before anything else.
+  std::string diagnostic = errors.str();
+  if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+  std::string note;
+  for (const char* about : {"kestro: no se encontro el archivo de datos ",
+                            "kestro: el archivo de datos "}) {
+    if (diagnostic.rfind(about, 0) == 0 && diagnostic.find('\n') != std::string::npos) {
+      note = diagnostic.substr(0, diagnostic.find('\n') + 1);
+      diagnostic.erase(0, note.size());
+      if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+    }
+  }
+  if (!note.empty() && (status == 0 || shown.find("*** EL ARCHIVO DE DATOS NO EXISTE ***") ==
+                                           std::string::npos)) {
+    fail("a note on the case file without its message", note);
+  }
 
   if (status == 0 || status == 3) {
     if (!diagnostic.empty()) fail("orderly end with a diagnostic", diagnostic);

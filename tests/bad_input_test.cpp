@@ -167,13 +167,25 @@ struct Row {
   // mended there: the row is skipped while they differ, and fails once they
   // agree, so that this note goes with the fault.
   std::string known_fault = {};
+  // A run ended by an error (status 1) that has written a report: the
+  // reason its closing line gives.
+  std::string stop = {};
+  // A run that ends in order but explains on the error stream (a missing
+  // case file): text that note must hold.
+  std::string note = {};
 };
+
+// Why a report stops, as its closing line says.
+const char* const kCaseIncomplete = "EL ARCHIVO DE DATOS ESTA INCOMPLETO";
+const char* const kCaseUnreadable = "DATO ILEGIBLE EN EL ARCHIVO DE DATOS";
+const char* const kAnswersEnded = "SE TERMINARON LAS RESPUESTAS DEL TECLADO";
+
+std::string cut_line(std::string_view reason) {
+  return "\n     *** CORRIDA INTERRUMPIDA: " + std::string(reason) + " ***\n";
+}
 
 void PrintTo(const Row& r, std::ostream* os) { *os << r.label; }
 
-const char* const kLetter = "'X' cannot be part of a number";
-const char* const kTab = "a tab cannot be part of a number";
-const char* const kPoint = "'.' cannot be part of a number";
 
 void add_truncations(std::vector<Row>& rows) {
   // The case stage reads line by line, listing as it goes: a file that ends
@@ -189,48 +201,64 @@ void add_truncations(std::vector<Row>& rows) {
                            Cut::kTransformersHeading,
                            Cut::kGeneratorsHeading,
                            Cut::kGeneratorsHeading};
+  // What the missing line holds, as the diagnostic says.
+  const char* const wanted[] = {"primera linea del titulo",
+                                "segunda linea del titulo",
+                                "leyenda de la cabecera",
+                                "cabecera",
+                                "leyenda de una seccion",
+                                "datos de una linea",
+                                "leyenda de una seccion",
+                                "datos de un transformador",
+                                "leyenda de una seccion",
+                                "datos de un generador"};
   for (std::size_t n = 0; n < kExampleLines.size(); ++n) {
     Row r{"truncated_after_line_" + std::to_string(n),
           join(kExampleLines, n),
           kGood,
           1,
-          n == 0 ? "CASO.CCC (unit 8): the input is empty"
-                 : "CASO.CCC (unit 8): end of file after line " + std::to_string(n),
+          std::string(n == 0 ? "CASO.CCC: el archivo esta vacio"
+                             : "CASO.CCC: el archivo termina en la linea " + std::to_string(n)) +
+              "; falta la linea " + std::to_string(n + 1) + " (" + wanted[n],
           cut_after[n]};
     r.reference_is_example = true;
+    r.stop = kCaseIncomplete;
     rows.push_back(r);
   }
 }
 
 void add_bad_case_fields(std::vector<Row>& rows) {
+  // Each field is named as the data listing heads its column.
   struct Field {
     const char* name;
     int line;
     std::size_t column;  // first column of the field
     std::size_t width;
     Cut cut;
+    const char* heading;
   };
   const Field fields[] = {
-      {"header_count_I6", kHeaderLine, 7, 6, Cut::kBanner},
-      {"header_voltage_F8_4", kHeaderLine, 31, 8, Cut::kBanner},
-      {"line_F7_4", kLineRecord, 25, 7, Cut::kLinesHeading},
-      {"transformer_F7_4", kTransformerRecord, 20, 7, Cut::kTransformersHeading},
-      {"generator_F7_4", kGeneratorRecord, 20, 7, Cut::kGeneratorsHeading},
+      {"header_count_I6", kHeaderLine, 7, 6, Cut::kBanner, "Numero de Lineas"},
+      {"header_voltage_F8_4", kHeaderLine, 31, 8, Cut::kBanner, "Tension de prefalla (PU)"},
+      {"line_F7_4", kLineRecord, 25, 7, Cut::kLinesHeading, "Ro"},
+      {"transformer_F7_4", kTransformerRecord, 20, 7, Cut::kTransformersHeading, "Ro"},
+      {"generator_F7_4", kGeneratorRecord, 20, 7, Cut::kGeneratorsHeading, "Ro"},
   };
+  // The value is quoted without the blanks around it, a tab shown as '?'.
   struct Fault {
     const char* name;
     const char* text;  // right-justified in the field
-    const char* message;
+    const char* shown;
   };
   const Fault real_faults[] = {
-      {"letter", "0.06X0", kLetter},  // an X typed for a 0
-      {"tab", "\t0.060", kTab},
-      {"second_point", "0.0.60", kPoint},
+      {"letter", "0.06X0", "'0.06X0' no es un numero"},  // an X typed for a 0
+      {"tab", "\t0.060", "'?0.060' no es un numero"},
+      {"second_point", "0.0.60", "'0.0.60' no es un numero"},
   };
   const Fault integer_faults[] = {
-      {"letter", "X1", kLetter},
-      {"tab", "\t1", kTab},
-      {"point", "1.0", kPoint},
+      {"letter", "X1", "'X1' no es un numero entero"},
+      {"tab", "\t1", "'?1' no es un numero entero"},
+      {"point", "1.0", "'1.0' no es un numero entero"},
   };
   for (const Field& f : fields) {
     const bool integer = f.width == 6;
@@ -242,41 +270,44 @@ void add_bad_case_fields(std::vector<Row>& rows) {
             example_with(f.line, f.column, text),
             kGood,
             1,
-            "CASO.CCC (unit 8) line " + std::to_string(f.line) + ": " + x.message,
+            "CASO.CCC, linea " + std::to_string(f.line) + ", columnas " +
+                std::to_string(f.column) + "-" + std::to_string(f.column + f.width - 1) + " (" +
+                f.heading + "): " + x.shown,
             f.cut};
       r.reference_is_example = true;
+      r.stop = kCaseUnreadable;
       rows.push_back(r);
     }
   }
 }
 
 void add_bad_answers(std::vector<Row>& rows) {
-  // The fault dialogue reads the impedance with F5.0 and the type with I1;
-  // a number it cannot read ends the run before the fault is computed.
+  // A slip in the fault dialogue (a letter, a tab, a second point, a type
+  // outside 1 to 4) is reported on the screen and the question asked again:
+  // with the right answer on the next line the run is the good one.
   // The answers before it are the name, four confirmations and the bus.
   struct Answer {
     const char* name;
     std::string answers;
-    int line;  // of the keyboard input
-    std::string message;
+    const char* message;
   };
+  const char* const resistance = "LA RESISTENCIA DEBE SER UN NUMERO";
+  const char* const reactance = "LA REACTANCIA DEBE SER UN NUMERO";
+  const char* const type = "EL TIPO DE FALLA DEBE SER 1, 2, 3 O 4";
   const Answer answers[] = {
-      {"resistance_letter", kAccept + "BARRA3\nX\n0\n4\nn\n", 7, kLetter},
-      {"resistance_tab", kAccept + "BARRA3\n\t0\n0\n4\nn\n", 7, kTab},
-      {"resistance_second_point", kAccept + "BARRA3\n0.0.1\n0\n4\nn\n", 7, kPoint},
-      {"resistance_decimal_comma", kAccept + "BARRA3\n0,5\n0\n4\nn\n", 7,
-       "',' cannot be part of a number"},
-      {"reactance_letter", kAccept + "BARRA3\n0\n0.0X\n4\nn\n", 8, kLetter},
-      {"reactance_tab", kAccept + "BARRA3\n0\n0\t1\n4\nn\n", 8, kTab},
-      {"reactance_second_point", kAccept + "BARRA3\n0\n1..\n4\nn\n", 8, kPoint},
-      {"type_letter", kAccept + "BARRA3\n0\n0\nX\nn\n", 9, kLetter},
-      {"type_tab", kAccept + "BARRA3\n0\n0\n\t4\nn\n", 9, kTab},
-      {"type_point", kAccept + "BARRA3\n0\n0\n.4\nn\n", 9, kPoint},
+      {"resistance_letter", kAccept + "BARRA3\nX\n0\n0\n4\nn\n", resistance},
+      {"resistance_tab_inside", kAccept + "BARRA3\n0\t1\n0\n0\n4\nn\n", resistance},
+      {"resistance_second_point", kAccept + "BARRA3\n0.0.1\n0\n0\n4\nn\n", resistance},
+      {"reactance_letter", kAccept + "BARRA3\n0\n0.0X\n0\n4\nn\n", reactance},
+      {"reactance_second_point", kAccept + "BARRA3\n0\n1..\n0\n4\nn\n", reactance},
+      {"type_letter", kAccept + "BARRA3\n0\n0\nX\n4\nn\n", type},
+      {"type_point", kAccept + "BARRA3\n0\n0\n.4\n4\nn\n", type},
+      {"type_zero", kAccept + "BARRA3\n0\n0\n0\n4\nn\n", type},
+      {"type_fourteen", kAccept + "BARRA3\n0\n0\n14\n4\nn\n", type},
+      {"type_empty", kAccept + "BARRA3\n0\n0\n\n4\nn\n", type},
   };
   for (const Answer& a : answers) {
-    rows.push_back(Row{a.name, kExample, a.answers, 1,
-                       "keyboard (unit 5) line " + std::to_string(a.line) + ": " + a.message,
-                       Cut::kMatrices});
+    rows.push_back(Row{a.name, kExample, a.answers, 0, a.message, Cut::kWhole});
   }
 }
 
@@ -287,53 +318,72 @@ void add_end_of_keyboard(std::vector<Row>& rows) {
   struct Prompt {
     const char* name;
     std::string answers;
-    std::string diagnostic;  // after "keyboard (unit 5): "
+    std::string diagnostic;  // after "teclado: "
     Cut cut;
     std::string reference_answers;
   };
+  const std::string confirm = "; falta la respuesta a \"Los datos estan correctos (s/n)?\"";
+  const std::string bus = "; falta la respuesta a \"Ingrese el NOMBRE de la barra a fallar:\"";
+  const std::string ended = "las respuestas terminan en la linea ";
   const Prompt prompts[] = {
-      {"name", "", "the input is empty (layout (A80))", Cut::kUntouched, kGood},
-      {"header_confirmation", "CASO\n", "end of input after line 1 (layout (A1))", Cut::kWhole,
-       kRejectHeader},
-      {"lines_confirmation", "CASO\ns\n", "end of input after line 2 (layout (A1))", Cut::kWhole,
-       "CASO\ns\nn\n"},
-      {"transformers_confirmation", "CASO\ns\ns\n", "end of input after line 3 (layout (A1))",
-       Cut::kWhole, "CASO\ns\ns\nn\n"},
-      {"generators_confirmation", "CASO\ns\ns\ns\n", "end of input after line 4 (layout (A1))",
-       Cut::kWhole, kRejectGenerators},
-      {"bus", kAccept, "end of input after line 5 (layout (A6))", Cut::kMatrices, kGood},
-      {"unknown_bus_pause", kAccept + "BARRA9\n", "end of input after line 6 (layout (A1))",
+      {"name", "",
+       "no hay ninguna respuesta; falta la respuesta a \"INTRODUZCA EL NOMBRE DEL ARCHIVO "
+       "FUENTE [.CCC] ...\"",
+       Cut::kUntouched, kGood},
+      {"header_confirmation", "CASO\n", ended + "1" + confirm, Cut::kWhole, kRejectHeader},
+      {"lines_confirmation", "CASO\ns\n", ended + "2" + confirm, Cut::kWhole, "CASO\ns\nn\n"},
+      {"transformers_confirmation", "CASO\ns\ns\n", ended + "3" + confirm, Cut::kWhole,
+       "CASO\ns\ns\nn\n"},
+      {"generators_confirmation", "CASO\ns\ns\ns\n", ended + "4" + confirm, Cut::kWhole,
+       kRejectGenerators},
+      {"bus", kAccept, ended + "5" + bus, Cut::kMatrices, kGood},
+      {"unknown_bus_pause", kAccept + "BARRA9\n",
+       ended + "6; falta la respuesta a \"PRESIONES CUALQUIER TECLA PARA CONTINUAR\"",
        Cut::kMatrices, kGood},
-      {"bus_again", kAccept + "BARRA9\n\n", "end of input after line 7 (layout (A6))",
+      {"bus_again", kAccept + "BARRA9\n\n", ended + "7" + bus, Cut::kMatrices, kGood},
+      {"resistance", kAccept + "BARRA3\n",
+       ended + "6; falta la respuesta a \"Ingrese la resistencia de la falla :\"", Cut::kMatrices,
+       kGood},
+      {"reactance", kAccept + "BARRA3\n0\n",
+       ended + "7; falta la respuesta a \"Ingrese la reactancia de la falla  :\"", Cut::kMatrices,
+       kGood},
+      {"type", kAccept + "BARRA3\n0\n0\n", ended + "8; falta la respuesta a \"Falla tipo:\"",
        Cut::kMatrices, kGood},
-      {"resistance", kAccept + "BARRA3\n", "end of input after line 6 (layout (F5.0))",
-       Cut::kMatrices, kGood},
-      {"reactance", kAccept + "BARRA3\n0\n", "end of input after line 7 (layout (F5.0))",
-       Cut::kMatrices, kGood},
-      {"type", kAccept + "BARRA3\n0\n0\n", "end of input after line 8 (layout (I1))",
-       Cut::kMatrices, kGood},
-      {"continuation", kAccept + "BARRA3\n0\n0\n4\n", "end of input after line 9 (layout (A1))",
+      {"type_asked_again", kAccept + "BARRA3\n0\n0\n7\n",
+       ended + "9; falta la respuesta a \"Falla tipo:\"", Cut::kMatrices, kGood},
+      {"second_fault_bus", kAccept + "BARRA3\n0\n0\n4\ns\n", ended + "10" + bus,
        Cut::kFirstFault, kGood},
-      {"second_fault_bus", kAccept + "BARRA3\n0\n0\n4\ns\n",
-       "end of input after line 10 (layout (A6))", Cut::kFirstFault, kGood},
   };
   for (const Prompt& p : prompts) {
     Row r{std::string("end_of_keyboard_at_") + p.name,
           kExample,
           p.answers,
           1,
-          "keyboard (unit 5): " + p.diagnostic,
+          "teclado: " + p.diagnostic,
           p.cut};
     r.reference_answers = p.reference_answers;
+    r.stop = kAnswersEnded;
     rows.push_back(r);
   }
+  // At the question for another fault every result is written: the end of
+  // the answers there is a "no".
+  Row continuation{"end_of_keyboard_at_continuation",
+                   kExample,
+                   kAccept + "BARRA3\n0\n0\n4\n",
+                   0,
+                   "Observe los resultados en el archivo CASO.SAL",
+                   Cut::kWhole};
+  rows.push_back(continuation);
   Row pause{"end_of_keyboard_at_missing_file_pause",
             "",
             "CASO\n",
             1,
-            "keyboard (unit 5): end of input after line 1 (layout (A1))",
+            "teclado: " + ended +
+                "1; falta la respuesta a \"PRESIONE CUALQUIER TECLA PARA PROSEGUIR\"",
             Cut::kUntouched};
   pause.setup = Setup::kNoCaseFile;
+  // The missing file is explained first, then the end of the answers.
+  pause.note = "no se encontro el archivo de datos \"CASO.CCC\"";
   rows.push_back(pause);
 }
 
@@ -663,12 +713,16 @@ void add_line_ends(std::vector<Row>& rows) {
   Row last_answer{"last_answer_without_line_end", kExample,   unterminated, 0,
                   "Observe los resultados",       Cut::kWhole};
   rows.push_back(last_answer);
-  Row short_answer{"answer_ending_inside_its_field",
+  // An answer read whole may end without its line end too; the next
+  // question then meets the end of the answers.
+  Row short_answer{"answer_without_line_end",
                    kExample,
                    kAccept + "BARRA3\n0\n0.1",
                    1,
-                   "keyboard (unit 5) line 8: end of input inside field 1 (F5.0)",
+                   "teclado: las respuestas terminan en la linea 8; falta la respuesta a \"Falla "
+                   "tipo:\"",
                    Cut::kMatrices};
+  short_answer.stop = kAnswersEnded;
   rows.push_back(short_answer);
 
   std::string no_end = kExample;
@@ -688,10 +742,10 @@ void add_line_ends(std::vector<Row>& rows) {
               no_end.substr(0, no_end.size() - 10),
               kGood,
               1,
-              "CASO.CCC (unit 8) line 10: end of file inside field 10 (F7.4): the last line has "
-              "no line end",
+              "CASO.CCC, linea 10, columnas 62-68 (Rn): el archivo termina a mitad del campo",
               Cut::kGeneratorsHeading};
   shorter.reference_is_example = true;
+  shorter.stop = kCaseIncomplete;
   rows.push_back(shorter);
   // With its line end, the short line reads as padded with blanks: the
   // field it ends in keeps its digits ("0.0" of "0.0000"), the one after
@@ -725,12 +779,16 @@ void add_names(std::vector<Row>& rows) {
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
   rows.push_back(Row{"name_of_85", kExample, name80 + "\n", 3,
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
+  const std::string as_typed =
+      ": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, y se le agrega .CCC";
   Row empty{"empty_name", "", "\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
   empty.setup = Setup::kNoCaseFile;
+  empty.note = "no se encontro el archivo de datos \".CCC\"" + as_typed;
   rows.push_back(empty);
   Row missing{"missing_case_file", "", "CASO\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
               Cut::kUntouched};
   missing.setup = Setup::kNoCaseFile;
+  missing.note = "no se encontro el archivo de datos \"CASO.CCC\"" + as_typed;
   rows.push_back(missing);
   Row directory{"case_file_is_a_directory",
                 "",
@@ -739,6 +797,7 @@ void add_names(std::vector<Row>& rows) {
                 "*** EL ARCHIVO DE DATOS NO EXISTE ***",
                 Cut::kUntouched};
   directory.setup = Setup::kCaseIsDirectory;
+  directory.note = "el archivo de datos \"CASO.CCC\" no se puede leer";
   rows.push_back(directory);
 }
 
@@ -747,7 +806,7 @@ void add_reports(std::vector<Row>& rows) {
           kExample,
           kGood,
           1,
-          "cannot create the report file CASO.SAL (unit 9)",
+          "no se puede crear el archivo de resultados CASO.SAL: es una carpeta",
           Cut::kUntouched};
   dir.setup = Setup::kReportIsDirectory;
   rows.push_back(dir);
@@ -755,7 +814,7 @@ void add_reports(std::vector<Row>& rows) {
                 kExample,
                 kGood,
                 1,
-                "cannot create the report file CASO.SAL (unit 9): Permission denied",
+                "no se puede crear el archivo de resultados CASO.SAL: no hay permiso",
                 Cut::kUntouched};
   read_only.setup = Setup::kReportReadOnly;
   rows.push_back(read_only);
@@ -763,7 +822,7 @@ void add_reports(std::vector<Row>& rows) {
                     kExample,
                     kGood,
                     1,
-                    "cannot create the report file CASO.SAL (unit 9): Permission denied",
+                    "no se puede crear el archivo de resultados CASO.SAL: no hay permiso",
                     Cut::kUntouched};
   read_only_dir.setup = Setup::kDirectoryReadOnly;
   rows.push_back(read_only_dir);
@@ -771,7 +830,7 @@ void add_reports(std::vector<Row>& rows) {
            kExample,
            kGood,
            1,
-           "cannot write CASO.SAL (unit 9): No space left on device",
+           "no se puede escribir el archivo de resultados CASO.SAL: no queda espacio en el disco",
            Cut::kUntouched};
   full.setup = Setup::kReportOnFullDisk;
   rows.push_back(full);
@@ -819,7 +878,7 @@ const std::string& reference_report(const std::string& case_text, const std::str
   const std::string name = typed_name(answers);
   write_file(dir / (name + ".CCC"), case_text);
   const RunResult run = run_binary(answers, dir.path());
-  EXPECT_EQ(run.errors.find("kestro: "), run.errors.find("kestro: the input is empty"))
+  EXPECT_EQ(run.errors.find("kestro: "), run.errors.find("kestro: teclado: no hay ninguna"))
       << "the reference run must end in order or at the end of its answers: " << run.errors;
   return cache[key] = read_file(dir / (name + ".SAL"));
 }
@@ -1008,8 +1067,18 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
 
   // One of the three ends, nothing else.
   ASSERT_EQ(run.status, row.status) << "diagnostic: " << run.errors;
+  // A diagnostic starts a line of its own: after a prompt left open on the
+  // screen it starts with a line end.
+  std::string errors = run.errors;
+  if (!errors.empty() && errors.front() == '\n') errors.erase(0, 1);
   if (row.status != 1) {
-    EXPECT_EQ(run.errors, "");
+    if (row.note.empty()) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(errors.rfind("kestro: ", 0), 0u) << run.errors;
+      EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << run.errors;
+      EXPECT_NE(errors.find(row.note), std::string::npos) << run.errors;
+    }
     EXPECT_NE(run.screen.find(row.message), std::string::npos) << run.screen;
     const bool closed =
         run.screen.find(" Observe los resultados en el archivo ") != std::string::npos;
@@ -1020,9 +1089,15 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
     EXPECT_TRUE(row.status == 0 ? closed || interrupted : interrupted && !closed)
         << "no closing message";
   } else {
-    EXPECT_EQ(run.errors.rfind("kestro: ", 0), 0u) << run.errors;
-    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line: " << run.errors;
-    EXPECT_NE(run.errors.find(row.message), std::string::npos) << run.errors;
+    if (!row.note.empty()) {
+      // The note of the missing file, then the diagnostic.
+      EXPECT_EQ(errors.rfind("kestro: " + row.note, 0), 0u) << run.errors;
+      errors.erase(0, errors.find('\n') + 1);
+      if (!errors.empty() && errors.front() == '\n') errors.erase(0, 1);
+    }
+    EXPECT_EQ(errors.rfind("kestro: ", 0), 0u) << run.errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << run.errors;
+    EXPECT_NE(errors.find(row.message), std::string::npos) << run.errors;
   }
 
   // The report: exactly what this run wrote, or the older one untouched.
@@ -1055,6 +1130,9 @@ TEST_P(BadInput, EndsInOrderOrWithOneDiagnostic) {
     expected.replace(at, from.size(), to);
   }
   expected += row.then;
+  // A report cut by an error says why in its last line.
+  ASSERT_EQ(row.status == 1, !row.stop.empty()) << "a report cut by an error needs its reason";
+  if (!row.stop.empty()) expected += cut_line(row.stop);
   if (row.gap.empty()) {
     EXPECT_TRUE(report == expected) << first_difference(report, expected);
     return;

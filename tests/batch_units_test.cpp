@@ -41,6 +41,9 @@ std::vector<FaultsRow> faults_rows() {
        {}},
       {"quoted_name_with_blanks", "\"AT 2\" 0 .05 2\n\" B1\" 1E-2 0 3\n",
        {{1, "AT 2", "0", ".05", 2}, {2, " B1", "1E-2", "0", 3}}, {}},
+      // A decimal comma, as the fault dialogue takes it; the text goes to
+      // the dialogue as written.
+      {"decimal_comma", "AT2 0,01 0,05 3\n", {{1, "AT2", "0,01", "0,05", 3}}, {}},
       {"byte_order_mark_and_last_line_unended", "\xEF\xBB\xBFGEN1 0 0 1", {{1, "GEN1", "0", "0", 1}}, {}},
       // A name saved as UTF-8 compares with the case's code page 850 name.
       {"utf8_name", "BARRA\xC3\x91 0 0 4\n", {{1, "BARRA\xA5", "0", "0", 4}}, {}},
@@ -48,11 +51,11 @@ std::vector<FaultsRow> faults_rows() {
        "NODO3 0 0\n"
        "\"AT 2 0 0 3\n"
        "\"AT 2\"0 0 3\n"
-       "GEN1 x 0,05 1\n"
+       "GEN1 x 0,0,5 1\n"
        "GEN1 0 0 0\n"
        "GEN1 0 0 14\n"
        "BARRA10 0 0 1\n"
-       "GEN1 0.00125 0 1\n"
+       "GEN1 0.00000000000000000000000000000000000000000000000000000000000000000000000000000125 0 1\n"
        "GEN1 \"0\" 0 1\n"
        "GEN1 0 1e99 1\n"
        "GEN1 . 0 1\n",
@@ -61,11 +64,11 @@ std::vector<FaultsRow> faults_rows() {
         "línea 2: falta la comilla",
         "línea 3: falta un blanco",
         "línea 4: R 'x' no es un número",
-        "línea 4: X '0,05' no es un número",
+        "línea 4: X '0,0,5' no es un número",
         "línea 5: el tipo de falla '0'",
         "línea 6: el tipo de falla '14'",
         "línea 7: el nombre de barra 'BARRA10' tiene más de 6 caracteres",
-        "línea 8: R '0.00125' tiene más de 5 caracteres",
+        "línea 8: R '0.00000000000000000000000000000000000000000000000000000000000000000000000000000125' tiene más de 80 caracteres",
         "línea 9: solo el nombre",
         "línea 10: X '1e99' está fuera del rango",
         "línea 11: R '.' no es un número"}},

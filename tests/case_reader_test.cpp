@@ -359,13 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadRecord,
     ::testing::Values(
         BadRecordCase{"BARRA2BARRA3             0.0600 0.4X00 0.0200 0.1500\n",
-                      "T.CCC (unit 8) line 1: 'X' cannot be part of a number (field 4, F7.4, "
-                      "layout (2A6,12X,4F7.4))"},
-        BadRecordCase{"BARRA2BARRA3             0.06.0 0.4500 0.0200 0.1500\n", "field 3, F7.4"},
-        BadRecordCase{"BARRA2BARRA3             0.0600\t0.4500\n", "a tab"},
+                      "T.CCC, linea 1, columnas 32-38 (Xo): '0.4X00' no es un numero"},
+        BadRecordCase{"BARRA2BARRA3             0.06.0 0.4500 0.0200 0.1500\n",
+                      "columnas 25-31 (Ro): '0.06.0' no es un numero"},
+        BadRecordCase{"BARRA2BARRA3             0.0600\t0.4500\n", "(Xo): '?0.4500' no es un numero"},
         // The last line has no line end and stops inside the second value.
-        BadRecordCase{"BARRA2BARRA3             0.0600 0.4", "end of file inside field 4"},
-        BadRecordCase{"", "T.CCC (unit 8): the input is empty (layout (2A6,12X,4F7.4))"}));
+        BadRecordCase{"BARRA2BARRA3             0.0600 0.4",
+                      "columnas 32-38 (Xo): el archivo termina a mitad del campo"},
+        BadRecordCase{"", "T.CCC: el archivo esta vacio; falta la linea 1 (datos de una linea)"}));
 
 TEST(BadRecord, LastLineWithoutLineEndCoveringTheLayoutIsRead) {
   CaseFile f("BARRA2BARRA3             0.0600 0.4500 0.0200 0.1500");

@@ -21,7 +21,7 @@ TEST(RunDriver, ReportThatCannotBeCreatedEndsTheRun) {
   fs::create_directory(dir / "CASO.SAL");
   const RunResult r = run_in_process("CASO\ns\ns\ns\ns\n", dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.errors.find("kestro: cannot create the report file CASO.SAL (unit 9)"),
+  EXPECT_NE(r.errors.find("kestro: no se puede crear el archivo de resultados CASO.SAL: es una carpeta"),
             std::string::npos)
       << r.errors;
   // Nothing of the case was listed: the run stopped right after the OPEN.
@@ -49,7 +49,14 @@ TEST(RunDriver, EveryEarlyEndShowsTheSameMessageAndTellsWhyByItsStatus) {
     write_file(dir / "CASO.CCC", kCase);
     const RunResult r = run_in_process(row.answers, dir.path());
     EXPECT_EQ(r.status, row.status);
-    EXPECT_EQ(r.errors, "");
+    // Only the missing file is explained on the error stream.
+    if (std::string_view(row.what) == "missing file") {
+      EXPECT_NE(r.errors.find("no se encontro el archivo de datos \"NOHAY.CCC\""),
+                std::string::npos)
+          << r.errors;
+    } else {
+      EXPECT_EQ(r.errors, "");
+    }
     const std::string tail = "\n                 Corrida interrumpida por error en los datos\n";
     ASSERT_GE(r.screen.size(), tail.size());
     EXPECT_EQ(r.screen.substr(r.screen.size() - tail.size()), tail);

@@ -62,11 +62,12 @@ TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
 
 struct AnswerCase {
   const char* name;
-  const char* answers;
+  std::string answers;
   int refusals;  // names asked for again
   int bus;
   float r, x;
   int type;
+  int slips = 0;  // impedances and types asked for again
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -74,13 +75,26 @@ void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 const AnswerCase kAnswerCases[] = {
     // Only the first six characters of the name count.
     {"LongName", "BARRA3XYZ\n0.1\n0.05\n4\n", 0, 3, 0.1f, 0.05f, 4},
-    // "(F5.0)" takes five characters; without a point a number is whole.
-    {"FieldWidths", "BARRA2\n0.0025\n5\n34\n", 0, 2, 0.002f, 5.0f, 3},
+    // Answers are read whole, blanks around them aside; without a point a
+    // number is whole.
+    {"WholeAnswers", "BARRA2\n0.00125\n5\n 3 \n", 0, 2, 0.00125f, 5.0f, 3},
+    // A decimal comma is a point.
+    {"DecimalComma", "BARRA2\n0,05\n  1,5E-2\n2\n", 0, 2, 0.05f, 0.015f, 2},
     // An empty answer, a key and the reference node are all refused; empty
-    // impedances are 0 and an empty type is 0.
-    {"EmptyAnswers", "\nx\nNEUTRO\n\nBARRA1\n\n\n\n", 2, 1, 0.0f, 0.0f, 0},
-    // A leading blank makes another name; a type outside the menu is kept.
-    {"LeadingBlank", " BARRA1\n\nBARRA1\n-0.5\n1E-2\n7\n", 1, 1, -0.5f, 0.01f, 7},
+    // impedances are 0, an empty type is asked for again.
+    {"EmptyAnswers", "\nx\nNEUTRO\n\nBARRA1\n\n\n\n4\n", 2, 1, 0.0f, 0.0f, 4, 1},
+    // A leading blank makes another name; a type outside the menu is asked
+    // for again.
+    {"LeadingBlank", " BARRA1\n\nBARRA1\n-0.5\n1E-2\n7\n1\n", 1, 1, -0.5f, 0.01f, 1, 1},
+    // Letters, a second point, 0, 5, 34 and a letter for the type: each
+    // asked for again until the answer is right.
+    {"Slips", "BARRA3\nabc\n0.1\n0.0.2\n0.2\n0\n5\n34\nT\n2\n", 0, 3, 0.1f, 0.2f, 2, 6},
+    // A value beyond the range of float is no impedance.
+    {"BeyondFloat", "BARRA3\n1E99\n0\n-1e39\n0.5\n4\n", 0, 3, 0.0f, 0.5f, 4, 2},
+    // 80 characters are an answer; 81 are refused as a whole, not cut.
+    {"EightyCharacters",
+     "BARRA3\n" + std::string(77, ' ') + "0.5\n" + std::string(78, ' ') + "0.5\n0.25\n4\n", 0, 3,
+     0.5f, 0.25f, 4, 1},
 };
 
 class FaultAnswers : public ::testing::TestWithParam<AnswerCase> {};
@@ -97,9 +111,13 @@ TEST_P(FaultAnswers, AreStoredAsRead) {
   EXPECT_EQ(fault_spec->fault_x, c.x);
   EXPECT_EQ(fault_spec->fault_type, c.type);
   const std::string screen = d.shown();
-  int refusals = 0;
-  for (std::size_t at = 0; (at = screen.find("NO EXISTE", at)) != std::string::npos; ++at) ++refusals;
-  EXPECT_EQ(refusals, c.refusals);
+  const auto count = [&](const char* text) {
+    int n = 0;
+    for (std::size_t at = 0; (at = screen.find(text, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("NO EXISTE"), c.refusals);
+  EXPECT_EQ(count("DEBE SER") + count("SUPERA LOS 80"), c.slips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FaultAnswers, ::testing::ValuesIn(kAnswerCases),
@@ -107,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, FaultAnswers, ::testing::ValuesIn(kAnswerCases
 
 // Answers that end the run: the keyboard running out while the bus is
 // asked for again and again (piped input must not keep the question going),
-// and letters in a numeric field.
+// or while a number is asked for again after letters.
 TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
   const char* const answers[] = {
       "",                                // nothing at all
@@ -126,6 +144,53 @@ TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
     Dialogue d(a);
     EXPECT_THROW(analyse_fault(d.io, *data, *fault_spec, *results), IoError);
   }
+}
+
+// Answers that a five-column numeric field reads give the same float when
+// read whole: answer files that worked keep every byte of their report.
+TEST(FaultDialogue, WholeAnswersConvertAsAFiveColumnField) {
+  for (const char* typed : {"5", "0.05", "-0.5", "1E-2", ".125", "12345", "3.3", "0.1", "1.1e1",
+                            "-.007", "  7", "2-3"}) {
+    SCOPED_TRACE(typed);
+    std::istringstream keyboard(std::string(typed) + "\n");
+    std::ostringstream screen;
+    ProgramIo field_io(keyboard, screen);
+    float by_field = -1.0f;
+    field_io.read(UNIT_KEYBOARD, Layout("(F5.0)"), {in(by_field)});
+
+    auto data = testing::example_case();
+    auto fault_spec = std::make_unique<FaultSpec>();
+    auto results = std::make_unique<FaultResults>();
+    Dialogue d("BARRA3\n" + std::string(typed) + "\n" + std::string(typed) + "\n4\n");
+    analyse_fault(d.io, *data, *fault_spec, *results);
+    EXPECT_EQ(std::memcmp(&fault_spec->fault_r, &by_field, sizeof by_field), 0)
+        << fault_spec->fault_r << " " << by_field;
+    EXPECT_EQ(std::memcmp(&fault_spec->fault_x, &by_field, sizeof by_field), 0);
+  }
+}
+
+// A slip at each numeric question: the message from column 25 below the
+// answer, then the same question again.
+TEST(FaultDialogue, ScreenOfASlipAtEachQuestion) {
+  auto data = testing::example_case();
+  auto fault_spec = std::make_unique<FaultSpec>();
+  auto results = std::make_unique<FaultResults>();
+  Dialogue d("BARRA3\nx\n0\n1..\n0\n9\n4\n");
+  analyse_fault(d.io, *data, *fault_spec, *results);
+  const std::string resistance = "\n\n" + blanks(19) + "Ingrese la resistencia de la falla : ";
+  const std::string reactance = "\n\n" + blanks(19) + "Ingrese la reactancia de la falla  : ";
+  const std::string menu = blanks(31) + "1. Falla Trifasica\n" + blanks(31) + "2. Falla Bifasica\n" +
+                           blanks(31) + "3. Falla Bifasica\n" + blanks(34) + "a tierra.\n" +
+                           blanks(31) + "4. Falla Monofasica\n\n" + blanks(19) + "Falla tipo: ";
+  const std::string want =
+      cleared() + kBusPrompt + resistance + "\n" + blanks(24) +
+      "LA RESISTENCIA DEBE SER UN NUMERO (EJ.: 0.05)\n" + resistance + reactance + "\n" +
+      blanks(24) + "LA REACTANCIA DEBE SER UN NUMERO (EJ.: 0.05)\n" + reactance + "\n\n" +
+      blanks(19) + "Ingrese el tipo de falla a calcular:\n\n\n" + menu + "\n" + blanks(24) +
+      "EL TIPO DE FALLA DEBE SER 1, 2, 3 O 4\n\n" + menu + "\n\n" + blanks(9) +
+      "Aguarde, se estan efectuando los calculos solicitados\n";
+  EXPECT_EQ(d.shown(), want);
+  EXPECT_EQ(fault_spec->fault_type, 4);
 }
 
 // Every fault starts afresh: a three-phase fault computed after a ground

@@ -34,8 +34,9 @@ TEST(NetworkStage, ExampleReportMatchesTheReferenceThroughTheSixMatrices) {
   // The sixth matrix section (negative-sequence impedances) ends with the
   // empty line 200 of the reference report.
   const std::string want = first_lines(read_file(golden / "EJEMPLO.SAL.expected"), 200);
+  // Then the closing line of a report cut short by the end of the answers.
   const std::string got = read_file(dir / "EJEMPLO.SAL");
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(got, want + "\n     *** CORRIDA INTERRUMPIDA: SE TERMINARON LAS RESPUESTAS DEL TECLADO ***\n");
 
   // Nothing of the network stage goes to the screen: it shows the data
   // listing up to the end-of-data block, as in the reference run.

@@ -66,7 +66,7 @@ TEST(ProgramLayouts, TheReadLayoutsAreTheCaseFileAndTheAnswers) {
   EXPECT_EQ(as_set(program_read_layouts()),
             (std::set<std::string>{"(A72)", "(5I6,F8.4)", "(2A6,12X,4F7.4)",
                                    "(2A6,1X,A2,1X,A2,1X,8F7.4)", "(2A6,1X,A2,4X,8F7.4)", "(A80)",
-                                   "(A1)", "(A6)", "(F5.0)", "(I1)"}));
+                                   "(A1)"}));
 }
 
 TEST(ProgramLayouts, TheMatrixListingBuildsItsRowLayouts) {

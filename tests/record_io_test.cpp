@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,8 +227,7 @@ TEST(Read, TheLastLineWithoutALineEnd) {
   {  // shorter: the end of the input inside field 3
     Console c{"BARRA1BARRA2"};
     EXPECT_EQ(io_error_of([&] { read_items(c.io, UNIT_KEYBOARD, header, items()); }),
-              "keyboard (unit 5) line 1: end of input inside field 3 (F7.4): the last line "
-              "has no line end (layout (2A6,12X,4F7.4))");
+              "teclado, linea 1: la respuesta termina sin fin de linea");
   }
 }
 
@@ -260,12 +260,55 @@ TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
   for (int k = 0; k < 5; ++k) io.read(UNIT_CASE, Layout("(A80)"), {in(line)});
   Chars<6> a{}, b{};
   float v[4] = {};
+  // The field by the name its reader gives it, the value without its blanks.
+  constexpr std::string_view names[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1"};
+  const FieldNames line_names{"datos de una linea", names};
+  EXPECT_EQ(io_error_of([&] {
+              io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
+                      {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])}, line_names);
+            }),
+            "EJEMPLO.CCC, linea 6, columnas 25-31 (Ro): '0.x000' no es un numero");
+  // Without names, by its number; and the end of the file names the line
+  // that is missing and what it should hold.
+  ASSERT_TRUE(io.open_old(UNIT_CASE, "EJEMPLO.CCC"));
+  for (int k = 0; k < 5; ++k) io.read(UNIT_CASE, Layout("(A80)"), {in(line)});
   EXPECT_EQ(io_error_of([&] {
               io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
                       {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
             }),
-            "EJEMPLO.CCC (unit 8) line 6: 'x' cannot be part of a number (field 3, F7.4, "
-            "layout (2A6,12X,4F7.4))");
+            "EJEMPLO.CCC, linea 6, columnas 25-31 (campo 3): '0.x000' no es un numero");
+  EXPECT_EQ(io_error_of([&] {
+              io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
+                      {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])}, line_names);
+            }),
+            "EJEMPLO.CCC: el archivo termina en la linea 6; falta la linea 7 (datos de una "
+            "linea)");
+}
+
+// A keyboard diagnostic names the question shown when the answer was
+// asked for; the diagnostic itself starts a line of its own after a prompt.
+TEST(Diagnostic, TheKeyboardNamesTheQuestion) {
+  Console c{"abc\n"};
+  std::ostringstream errors;
+  c.io.set_diagnostics(errors, true, "kestro: ");
+  c.io.write(UNIT_SCREEN, Layout("(/,T20,'Ingrese la resistencia de la falla : ',$)"));
+  std::int32_t n = 0;
+  const std::string bad = io_error_of([&] { c.io.read(UNIT_KEYBOARD, Layout("(I5)"), {in(n)}); });
+  EXPECT_EQ(bad,
+            "teclado, linea 1, respuesta a \"Ingrese la resistencia de la falla :\": 'abc' no es "
+            "un numero entero");
+  c.io.write(UNIT_SCREEN, Layout("(T20,'Falla tipo: ',$)"));
+  const std::string end = io_error_of([&] { c.io.read_line(UNIT_KEYBOARD); });
+  EXPECT_EQ(end, "teclado: las respuestas terminan en la linea 1; falta la respuesta a \"Falla tipo:\"");
+  c.io.diagnose(end);
+  EXPECT_EQ(errors.str(), "\nkestro: " + end + "\n");
+  // With no prompt pending, no empty line; text beyond ASCII in code page
+  // 850 for an error stream that is no UTF-8 terminal.
+  std::ostringstream plain;
+  c.io.set_diagnostics(plain, false, "");
+  c.io.write(UNIT_SCREEN, Layout("('listo')"));
+  c.io.diagnose("l\xC3\xADnea");
+  EXPECT_EQ(plain.str(), "l\xA1nea\n");
 }
 
 TEST(Diagnostic, Messages) {
@@ -275,21 +318,25 @@ TEST(Diagnostic, Messages) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "(A1)", "keyboard (unit 5): the input is empty (layout (A1))"},
-      {"  1.5\n", "(I6)", "keyboard (unit 5) line 1: '.' cannot be part of a number (field 1, I6, layout (I6))"},
-      {"\xA3\n", "(I6)",
-       "keyboard (unit 5) line 1: byte 0xA3 cannot be part of a number (field 1, I6, layout (I6))"},
-      {"99999999999\n", "(I11)",
-       "keyboard (unit 5) line 1: '9' makes the number too large (field 1, I11, layout (I11))"},
+      {"", "(A1)", "teclado: no hay ninguna respuesta"},
+      {"  1.5\n", "(I6)", "teclado, linea 1: '1.5' no es un numero entero"},
+      // Code page 850 shown as UTF-8, control bytes as '?'.
+      {"\xA3\n", "(I6)", "teclado, linea 1: '\xC3\xBA' no es un numero entero"},
+      {"\t1\n", "(I6)", "teclado, linea 1: '?1' no es un numero entero"},
+      {"99999999999\n", "(I11)", "teclado, linea 1: '99999999999' es un numero demasiado grande"},
+      {" 1.5E\n", "(F6.2)", "teclado, linea 1: '1.5E' tiene un exponente sin cifras"},
   };
   for (const Case& c : cases) {
     Console con{c.input};
     std::int32_t n = 0;
+    float x = 0.0f;
     Chars<1> a{};
     const Layout layout(c.layout);
     EXPECT_EQ(io_error_of([&] {
                 if (layout.ops()[0].kind == OpKind::kA) {
                   con.io.read(UNIT_KEYBOARD, layout, {in(a)});
+                } else if (layout.ops()[0].kind == OpKind::kF) {
+                  con.io.read(UNIT_KEYBOARD, layout, {in(x)});
                 } else {
                   con.io.read(UNIT_KEYBOARD, layout, {in(n)});
                 }
@@ -302,7 +349,7 @@ TEST(Diagnostic, Messages) {
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
   EXPECT_EQ(io_error_of([&] { con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)}); }),
-            "keyboard (unit 5): end of input after line 2 (layout (A1))");
+            "teclado: las respuestas terminan en la linea 2");
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +401,7 @@ TEST(Units, AReportThatCannotBeCreatedEndsTheRun) {
   Console c{{}, dir.path().string()};
   RecordIo& io = c.io;
   const std::string error = io_error_of([&] { io.open_new(UNIT_REPORT, "X.SAL"); });
-  EXPECT_EQ(error.rfind("cannot create the report file X.SAL (unit 9)", 0), 0u) << error;
+  EXPECT_EQ(error, "no se puede crear el archivo de resultados X.SAL: es una carpeta");
   EXPECT_THROW(io.open_new(UNIT_REPORT, "NO/SUCH/DIR.SAL"), IoError);
 }
 
@@ -364,13 +411,13 @@ TEST(Units, AFailedWriteEndsTheRun) {
   c.screen.setstate(std::ios::badbit);
   // A prompt is handed over at once.
   const std::string error = io_error_of([&] { io.write(UNIT_SCREEN, Layout("('prompt',$)")); });
-  EXPECT_EQ(error.rfind("cannot write the screen (unit 6)", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("no se puede escribir en la pantalla: ", 0), 0u) << error;
 #ifdef __linux__
   // A full disk: the records reach the file when the report is closed.
   io.open_new(UNIT_REPORT, "/dev/full");
   io.write(UNIT_REPORT, Layout("('line')"));
   const std::string full = io_error_of([&] { io.close(UNIT_REPORT); });
-  EXPECT_EQ(full.rfind("cannot write /dev/full (unit 9): ", 0), 0u) << full;
+  EXPECT_EQ(full, "no se puede escribir el archivo de resultados /dev/full: no queda espacio en el disco");
   EXPECT_NO_THROW(io.close(UNIT_REPORT));  // closed all the same
 #endif
 }
@@ -408,9 +455,9 @@ TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
   EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
 
   EXPECT_EQ(io_error_of([&] { io.read(1, Layout("(A1)"), {in(a)}); }),
-            "the terminal (unit 1): end of input after line 1 (layout (A1))");
+            "the terminal: las respuestas terminan en la linea 1");
   const std::string error = io_error_of([&] { io.open_new(7, "D"); });
-  EXPECT_EQ(error.rfind("cannot create the log D (unit 7)", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("no se puede crear the log D", 0), 0u) << error;
   EXPECT_THROW(io.open_old(7, "LOG"), LayoutError);  // not an input file
   EXPECT_THROW(io.open_new(4, "X"), LayoutError);    // not an output file
   EXPECT_THROW(io.write(5, Layout("('x')")), LayoutError);  // not declared

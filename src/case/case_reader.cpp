@@ -10,6 +10,29 @@ const Layout kLineRecord("(2A6,12X,4F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
 
+// What each line of the case holds and the names of its columns, as the
+// data listing heads them, for the diagnostic of a line that cannot be read.
+constexpr std::string_view kTitleField[] = {"TITULO DEL CASO"};
+const FieldNames kTitle1Names{"primera linea del titulo", kTitleField};
+const FieldNames kTitle2Names{"segunda linea del titulo", kTitleField};
+constexpr std::string_view kCaptionField[] = {"leyenda"};
+const FieldNames kHeaderCaptionNames{"leyenda de la cabecera (NB NL NT NG IH V(PU))", kCaptionField};
+const FieldNames kCaptionNames{"leyenda de una seccion", kCaptionField};
+constexpr std::string_view kHeaderFields[] = {
+    "Numero de Barras",      "Numero de Lineas",          "Numero de Transformadores",
+    "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)"};
+const FieldNames kHeaderNames{"cabecera: NB NL NT NG IH V(PU)", kHeaderFields};
+constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1"};
+const FieldNames kLineNames{"datos de una linea", kLineFields};
+constexpr std::string_view kTransformerFields[] = {
+    "BARRA INIC.", "BARRA FINAL", "GRUPO CONEX inicial", "GRUPO CONEX final", "Ro", "Xo", "R1",
+    "X1",          "RNi",         "XNi",                 "RNf",               "XNf"};
+const FieldNames kTransformerNames{"datos de un transformador", kTransformerFields};
+constexpr std::string_view kGeneratorFields[] = {
+    "BARRA", "segunda barra (NEUTRO)", "CONEXION DEVANADO", "Ro", "Xo", "R1", "X1", "R2", "X2",
+    "Rn",    "Xn"};
+const FieldNames kGeneratorNames{"datos de un generador", kGeneratorFields};
+
 // Re + j Im of a record's values.
 Complex impedance(float re, float im) { return Complex{re, im}; }
 
@@ -48,25 +71,28 @@ void normalise_generator_code(ConnectionCode& code) {
 }
 
 void read_case_header(RecordIo& io, CaseData& data) {
-  io.read(UNIT_CASE, kTitle, {in(data.title_1)});
-  io.read(UNIT_CASE, kTitle, {in(data.title_2)});
-  skip_caption(io);
+  io.read(UNIT_CASE, kTitle, {in(data.title_1)}, kTitle1Names);
+  io.read(UNIT_CASE, kTitle, {in(data.title_2)}, kTitle2Names);
+  Chars<72> caption{};
+  io.read(UNIT_CASE, kTitle, {in(caption)}, kHeaderCaptionNames);
   io.read(UNIT_CASE, kHeader,
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
-           in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)});
+           in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)},
+          kHeaderNames);
   if (data.prefault_voltage == 0.0f) data.prefault_voltage = 1.0f;
 }
 
 void skip_caption(RecordIo& io) {
   Chars<72> caption{};
-  io.read(UNIT_CASE, kTitle, {in(caption)});
+  io.read(UNIT_CASE, kTitle, {in(caption)}, kCaptionNames);
 }
 
 RecordValues read_line_record(RecordIo& io, CaseData& data, int k) {
   RecordValues r{};
   float* v = r.v;
   io.read(UNIT_CASE, kLineRecord,
-          {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+          {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])},
+          kLineNames);
   data.z0[k] = impedance(v[0], v[1]);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[2], v[3]);
@@ -78,7 +104,8 @@ RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
   float* v = r.v;
   io.read(UNIT_CASE, kTransformerRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(data.conn_to[k]),
-           in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
+           in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
+          kTransformerNames);
   data.z1[k] = impedance(v[2], v[3]);
   // Both neutral impedances enter whatever the connection codes are.
   data.z0[k] = with_neutrals(impedance(v[0], v[1]), impedance(v[4], v[5]), impedance(v[6], v[7]));
@@ -92,7 +119,8 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
   float* v = r.v;
   io.read(UNIT_CASE, kGeneratorRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(v[0]), in(v[1]),
-           in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])});
+           in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
+          kGeneratorNames);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[4], v[5]);
   data.z0[k] = with_neutral(impedance(v[0], v[1]), impedance(v[6], v[7]));

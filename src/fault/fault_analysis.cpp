@@ -1,5 +1,11 @@
 #include "fault/fault_analysis.h"
 
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "io/code_page.h"
+#include "io/fields.h"
 #include "io/layout.h"
 #include "no_solution.h"
 
@@ -8,18 +14,23 @@ namespace kestro {
 namespace {
 
 const Layout kBusPrompt("(T20,'Ingrese el NOMBRE de la barra a fallar: ',$)");
-const Layout kA6("(A6)");
 const Layout kNoSuchBus(
     "(/,T25,'LA BARRA SELECCIONADA NO EXISTE',/,T20,'PRESIONES CUALQUIER TECLA PARA CONTINUAR')");
 const Layout kA1("(A1)");
 const Layout kResistancePrompt("(/,/,T20,'Ingrese la resistencia de la falla : ',$)");
 const Layout kReactancePrompt("(/,/,T20,'Ingrese la reactancia de la falla  : ',$)");
-const Layout kF5_0("(F5.0)");
+// A slip in an answer: the message, then the same question again.
+const Layout kNotResistance("(/,T25,'LA RESISTENCIA DEBE SER UN NUMERO (EJ.: 0.05)')");
+const Layout kNotReactance("(/,T25,'LA REACTANCIA DEBE SER UN NUMERO (EJ.: 0.05)')");
+const Layout kNotType("(/,T25,'EL TIPO DE FALLA DEBE SER 1, 2, 3 O 4')");
+const Layout kAnswerTooLong("(/,T25,'LA RESPUESTA SUPERA LOS 80 CARACTERES')");
 const Layout kTypeQuestion("(/,/,T20,'Ingrese el tipo de falla a calcular:',/,/)");
 const Layout kTypeMenu(
     "(T32,'1. Falla Trifasica',/,T32,'2. Falla Bifasica',/,T32,'3. Falla Bifasica',/,"
     "T35,'a tierra.',/,T32,'4. Falla Monofasica',/,/,T20,'Falla tipo: ',$)");
-const Layout kI1("(I1)");
+// The longest answer read; a longer line is refused as a whole rather
+// than cut.
+constexpr std::size_t kMaxAnswer = 80;
 const Layout kWorking("(/,/,T10,'Aguarde, se estan efectuando los calculos',' solicitados')");
 // A fault impedance equal and opposite to the Thevenin impedance leaves
 // nothing to limit the current: no finite result exists.
@@ -48,6 +59,97 @@ void clear_sequence_results(const CaseData& data, FaultResults& r) {
   }
 }
 
+// The answer without the blanks (and tabs) around it.
+std::string_view trimmed(std::string_view answer) {
+  const std::size_t first = answer.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = answer.find_last_not_of(" \t");
+  return answer.substr(first, last - first + 1);
+}
+
+enum class Reading { kRead, kNotNumber, kTooLong };
+
+// A resistance or reactance as typed: a decimal comma is a point, and the
+// digits go to a float exactly as they would from a numeric input field
+// (decimal to double to float); an empty answer is 0.  The line counts
+// whole: a longer one is refused rather than cut.
+Reading read_value(std::string_view answer, float& value) {
+  if (answer.size() > kMaxAnswer) return Reading::kTooLong;
+  std::string text(trimmed(answer));
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  FieldFault fault;
+  float v = 0.0f;
+  // A value beyond the range of float (1E99) is no impedance either.
+  if (!read_f(text, 0, v, fault) || !std::isfinite(v)) return Reading::kNotNumber;
+  value = v;
+  return Reading::kRead;
+}
+
+// A fault type as typed: one of the digits the menu offers, blanks around
+// it aside.
+Reading read_type(std::string_view answer, std::int32_t& type) {
+  if (answer.size() > kMaxAnswer) return Reading::kTooLong;
+  const std::string_view text = trimmed(answer);
+  FieldFault fault;
+  std::int32_t t = 0;
+  if (text.empty() || !read_i(text, t, fault) || !is_menu_digit(t)) return Reading::kNotNumber;
+  type = t;
+  return Reading::kRead;
+}
+
+// Asks `prompt` until the answer is a number; `slip` says what a number
+// looks like when it is not one.
+float ask_value(RecordIo& io, const Layout& prompt, const Layout& slip) {
+  for (;;) {
+    io.write(UNIT_SCREEN, prompt);
+    float value = 0.0f;
+    switch (read_value(io.read_line(UNIT_KEYBOARD), value)) {
+      case Reading::kRead:
+        return value;
+      case Reading::kNotNumber:
+        io.write(UNIT_SCREEN, slip);
+        break;
+      case Reading::kTooLong:
+        io.write(UNIT_SCREEN, kAnswerTooLong);
+        break;
+    }
+  }
+}
+
+// Asks for the fault type until it is 1 to 4; the menu is shown again
+// after a slip.
+std::int32_t ask_fault_type(RecordIo& io) {
+  io.write(UNIT_SCREEN, kTypeQuestion);
+  for (;;) {
+    io.write(UNIT_SCREEN, kTypeMenu);
+    std::int32_t type = 0;
+    switch (read_type(io.read_line(UNIT_KEYBOARD), type)) {
+      case Reading::kRead:
+        return type;
+      case Reading::kNotNumber:
+        io.write(UNIT_SCREEN, kNotType);
+        break;
+      case Reading::kTooLong:
+        io.write(UNIT_SCREEN, kAnswerTooLong);
+        break;
+    }
+    io.write_list(UNIT_SCREEN);
+  }
+}
+
+// The bus name typed: its first six characters, blank-padded.  At a
+// terminal that sends UTF-8 the answer is turned into code page 850 first,
+// the code of the names read from the case, so that a name with accents
+// typed there matches.
+BusName typed_bus_name(RecordIo& io, std::string answer) {
+  if (io.console_utf8()) utf8_line_to_cp850(answer);
+  BusName typed{};
+  typed.assign(std::string_view(answer).substr(0, sizeof typed.bytes));
+  return typed;
+}
+
 // Number of the bus whose name is exactly `typed`, 0 when there is none.
 // Every slot is compared, so the highest matching number would win.
 int bus_named(const CaseData& data, const BusName& typed) {
@@ -65,8 +167,7 @@ int ask_fault_bus(RecordIo& io, const CaseData& data) {
   for (;;) {
     io.clear_screen();
     io.write(UNIT_SCREEN, kBusPrompt);
-    BusName typed{};
-    io.read(UNIT_KEYBOARD, kA6, {in(typed)});
+    const BusName typed = typed_bus_name(io, io.read_line(UNIT_KEYBOARD));
     const int bus = bus_named(data, typed);
     if (bus != 0) return bus;
     io.write(UNIT_SCREEN, kNoSuchBus);
@@ -75,23 +176,13 @@ int ask_fault_bus(RecordIo& io, const CaseData& data) {
   }
 }
 
-// The fault dialogue.  Only the bus is validated: the impedance and the type
-// are stored as read (a type outside 1 to 4 is computed as three-phase).
+// The fault dialogue.  Each answer is read whole; an answer that is not a
+// number, or a type other than 1 to 4, is reported and asked for again.
 void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec) {
   fault_spec.fault_bus = ask_fault_bus(io, data);
-
-  float resistance = 0.0f;
-  float reactance = 0.0f;
-  io.write(UNIT_SCREEN, kResistancePrompt);
-  io.read(UNIT_KEYBOARD, kF5_0, {in(resistance)});
-  io.write(UNIT_SCREEN, kReactancePrompt);
-  io.read(UNIT_KEYBOARD, kF5_0, {in(reactance)});
-  fault_spec.fault_r = resistance;
-  fault_spec.fault_x = reactance;
-
-  io.write(UNIT_SCREEN, kTypeQuestion);
-  io.write(UNIT_SCREEN, kTypeMenu);
-  io.read(UNIT_KEYBOARD, kI1, {in(fault_spec.fault_type)});
+  fault_spec.fault_r = ask_value(io, kResistancePrompt, kNotResistance);
+  fault_spec.fault_x = ask_value(io, kReactancePrompt, kNotReactance);
+  fault_spec.fault_type = ask_fault_type(io);
   io.write(UNIT_SCREEN, kWorking);
 }
 

@@ -1,6 +1,7 @@
 #include "io/code_page.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace kestro {
 
@@ -26,7 +27,74 @@ constexpr std::uint16_t kUpperHalf[128] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // 0xF8
 };
 
+// The code page 850 byte of code point `cp` beyond ASCII, 0 when it has none.
+unsigned char cp850_byte(char32_t cp) {
+  for (unsigned i = 0; i < 128; ++i) {
+    if (kUpperHalf[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  }
+  return 0;
+}
+
+// Length of the valid UTF-8 sequence of two or three bytes at the start of
+// `s` (the only ones with a code page 850 form) and its code point; 0 when
+// the bytes there are no such sequence.
+std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  std::size_t n = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+    cp = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    cp = b0 & 0x0F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  // Overlong three-byte forms and the surrogate halves are not characters.
+  if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+  return n;
+}
+
 }  // namespace
+
+std::size_t append_utf8_as_cp850(std::string& out, std::string_view text) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t n = utf8_sequence(text.substr(i), cp);
+    const unsigned char byte = n != 0 ? cp850_byte(cp) : 0;
+    if (byte != 0) {
+      out.push_back(static_cast<char>(byte));
+      i += n;
+    } else {
+      out.push_back(text[i++]);
+      ++kept;
+    }
+  }
+  return kept;
+}
+
+bool utf8_line_to_cp850(std::string& line) {
+  bool beyond_ascii = false;
+  for (const char ch : line) beyond_ascii = beyond_ascii || static_cast<unsigned char>(ch) >= 0x80;
+  if (!beyond_ascii) return false;
+  std::string converted;
+  converted.reserve(line.size());
+  if (append_utf8_as_cp850(converted, line) != 0) return false;
+  line = std::move(converted);
+  return true;
+}
 
 void append_cp850_as_utf8(std::string& out, std::string_view text) {
   for (const char ch : text) {

@@ -392,14 +392,14 @@ bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
     sign_allowed = false;
     v = v * 10 + (c - '0');
     if (v > 2147483648LL) {
-      fault = {i, c, "makes the number too large"};
+      fault = {i, c, "makes the number too large", FieldFault::Kind::kTooLarge};
       return false;
     }
   }
   if (negative) v = -v;
   if (v > 2147483647LL) {
     fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),
-             "makes the number too large"};
+             "makes the number too large", FieldFault::Kind::kTooLarge};
     return false;
   }
   value = static_cast<std::int32_t>(v);
@@ -545,7 +545,7 @@ bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
   }
   if (scan.exponent_unfinished()) {
     fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),
-             "ends an exponent without digits"};
+             "ends an exponent without digits", FieldFault::Kind::kExponent};
     return false;
   }
   const char* decimal = scan.decimal(d);

@@ -29,9 +29,11 @@ void put_f(std::string& record, float value, int w, int d);
 
 // Why a numeric field could not be read.
 struct FieldFault {
+  enum class Kind : unsigned char { kNotNumber, kTooLarge, kExponent };
   std::size_t column = 0;  // offset of the offending byte in the field
   char byte = 0;
   const char* what = "";
+  Kind kind = Kind::kNotNumber;
 };
 
 // Iw input: blanks anywhere are ignored; an optional sign, then digits; an

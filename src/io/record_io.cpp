@@ -38,16 +38,71 @@ constexpr std::size_t kFlushSize = 1 << 18;
 // skipped (no field of a line of text reaches that far).
 constexpr std::size_t kMaxLine = 1 << 16;
 
-std::string quote_byte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (c == '\t') return "a tab";
-  // Control bytes and the upper half of code page 850 by their number, so
-  // that the diagnostic stays readable on any terminal.
-  if (b < 0x20 || b >= 0x7F) {
-    static const char* hex = "0123456789ABCDEF";
-    return std::string("byte 0x") + hex[b >> 4] + hex[b & 15];
+// The reason of a failed system call, in the user's terms.
+std::string reason_of(int error) {
+  switch (error) {
+    case 0:
+      return "error del sistema";
+#ifdef ENOSPC
+    case ENOSPC:
+      return "no queda espacio en el disco";
+#endif
+#ifdef EDQUOT
+    case EDQUOT:
+      return "se agoto el espacio asignado en el disco";
+#endif
+    case EACCES:
+#ifdef EPERM
+    case EPERM:
+#endif
+      return "no hay permiso";
+#ifdef EROFS
+    case EROFS:
+      return "el disco es de solo lectura";
+#endif
+    case EISDIR:
+      return "es una carpeta";
+    case ENOENT:
+#ifdef ENOTDIR
+    case ENOTDIR:
+#endif
+      return "la carpeta no existe";
+    case EBADF:
+      return "esta cerrado";
+    case EIO:
+      return "error de entrada/salida (se cerro la terminal?)";
+#ifdef EPIPE
+    case EPIPE:
+      return "quien leia la salida la cerro";
+#endif
+#ifdef EFBIG
+    case EFBIG:
+      return "el archivo supera el tamano admitido";
+#endif
+    default:
+      return std::strerror(error);
   }
-  return std::string("'") + c + "'";
+}
+
+// A value read from a file or the console, quoted for a diagnostic: the
+// blanks around it left out, control bytes shown as '?', code page 850
+// turned into UTF-8 unless it is UTF-8 already.
+std::string quoted(std::string_view text, bool is_utf8) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string plain;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    plain.push_back(b < 0x20 || b == 0x7F ? '?' : c);
+  }
+  std::string out = "'";
+  if (is_utf8) {
+    out += plain;
+  } else {
+    append_cp850_as_utf8(out, plain);
+  }
+  out += "'";
+  return out;
 }
 
 }  // namespace
@@ -70,6 +125,11 @@ struct RecordIo::OutputUnit {
   bool open = false;
   std::uint64_t written = 0;  // bytes handed to the file by this run
   bool cut_pending = false;   // an older file is being written over from its first byte
+  bool cuttable = false;      // a plain file, which can be cut (not a device or a pipe)
+  // Console: whether its last record was left open by a prompt, and the
+  // last line with text shown on it (the question being answered).
+  bool line_open = false;
+  std::string last_shown;
 
   void flush() {
     // An internal WRITE has nowhere to send its record; it stays here.
@@ -81,12 +141,27 @@ struct RecordIo::OutputUnit {
       written += n;
       ok = n == buffer.size();
     } else if (stream != nullptr) {
+      remember_shown();
       stream->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       stream->flush();
       ok = static_cast<bool>(*stream);
     }
     buffer.clear();
     if (!ok) fail_write();
+  }
+  void remember_shown() {
+    line_open = buffer.back() != '\n';
+    std::size_t end = buffer.size();
+    while (end > 0) {
+      std::size_t start = buffer.rfind('\n', end - 1);
+      start = start == std::string::npos ? 0 : start + 1;
+      const std::string_view text(buffer.data() + start, end - start);
+      if (text.find_first_not_of(" \r") != std::string_view::npos) {
+        last_shown.assign(text);
+        return;
+      }
+      end = start > 0 ? start - 1 : 0;
+    }
   }
   // Hands everything written so far to the operating system, so that the
   // file keeps it whatever becomes of the process afterwards.
@@ -101,6 +176,10 @@ struct RecordIo::OutputUnit {
   // older, longer file stays after it.  Once done, the file only grows.
   void cut() {
     if (!cut_pending || file == nullptr) return;
+    if (!cuttable) {
+      cut_pending = false;
+      return;
+    }
     errno = 0;
     if (std::fflush(file) != 0 || !resize(file, written)) fail_write();
     cut_pending = false;
@@ -113,14 +192,15 @@ struct RecordIo::OutputUnit {
 #endif
   }
   [[noreturn]] void fail_write() const {
-    std::string msg = "cannot write ";
-    msg += name;
-    msg += " (unit " + std::to_string(decl.number) + ")";
-    if (errno != 0) {
-      msg += ": ";
-      msg += std::strerror(errno);
+    const int error = errno;
+    std::string msg = "no se puede escribir ";
+    if (decl.role == UnitRole::kOutputFile) {
+      msg += std::string(decl.name) + " " + name;
+    } else {
+      msg += "en " + std::string(decl.name);
     }
-    throw IoError(msg);
+    msg += ": " + reason_of(error);
+    throw IoError(msg, IoFault::kWriteError, decl.number);
   }
 };
 
@@ -133,35 +213,100 @@ struct RecordIo::InputUnit {
   long line_number = 0;     // lines read so far
   std::string line;         // the current record, without its line end
   bool terminated = false;  // the current record ended with a line end
+  std::string question;     // console: the question shown when the record was asked for
+  bool question_utf8 = false;
 
   int get() {
     if (file != nullptr) return std::getc(file);
     return stream->rdbuf() != nullptr ? stream->rdbuf()->sbumpc() : EOF;
   }
 
-  // Reads the next record; false at the end of the input.
+  // Reads the next record; false at the end of the input.  A stream that
+  // fails (a closed descriptor, a directory, a terminal that hung up)
+  // throws IoError.
   bool fetch() {
     line.clear();
     terminated = false;
-    int c = get();
-    if (c == EOF) return false;
-    for (; c != EOF; c = get()) {
-      if (c == '\n') {
-        terminated = true;
-        break;
+    errno = 0;
+    try {
+      int c = get();
+      if (c == EOF) {
+        if (file != nullptr && std::ferror(file)) fail_read(errno);
+        return false;
       }
-      if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+      for (; c != EOF; c = get()) {
+        if (c == '\n') {
+          terminated = true;
+          break;
+        }
+        if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+      }
+      if (!terminated && file != nullptr && std::ferror(file)) fail_read(errno);
+    } catch (const std::ios_base::failure&) {
+      fail_read(errno);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++line_number;
+    if (decl.text_from_utf8) {
+      // A byte-order mark says the file is UTF-8; it is no part of the text.
+      if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+      utf8_line_to_cp850(line);
+    }
     return true;
   }
 
   bool is_console() const { return decl.role == UnitRole::kConsoleInput; }
 
-  std::string where() const { return name + " (unit " + std::to_string(decl.number) + ")"; }
-  // The end met by a READ: of the console's input or of the file.
-  const char* end_name() const { return is_console() ? "input" : "file"; }
+  // How a diagnostic names the unit at line n: the file and its line, or
+  // the console and the question it was answering.
+  std::string where(long n) const {
+    std::string w = is_console() ? std::string(decl.name) : name;
+    w += ", linea " + std::to_string(n);
+    return w;
+  }
+  // The question shown when the record was asked for, in double quotes
+  // ("" when nothing was shown).
+  std::string asked() const {
+    std::string_view q = question;
+    while (!q.empty() && (q.front() == ' ' || q.front() == '*')) q.remove_prefix(1);
+    while (!q.empty() && (q.back() == ' ' || q.back() == '\r' || q.back() == '*')) q.remove_suffix(1);
+    if (q.empty()) return {};
+    std::string text = "\"";
+    if (question_utf8) {
+      text += q;
+    } else {
+      append_cp850_as_utf8(text, q);
+    }
+    return text + "\"";
+  }
+  // The end of the input met by a READ: the file ends before the line that
+  // was wanted (what it should hold, when the reader named it), or the
+  // console has no answer to the question shown.
+  std::string end_message(const FieldNames* names) const {
+    std::string msg = (is_console() ? std::string(decl.name) : name) + ": ";
+    const std::string n = std::to_string(line_number);
+    if (is_console()) {
+      msg += line_number == 0 ? "no hay ninguna respuesta"
+                              : "las respuestas terminan en la linea " + n;
+      const std::string q = asked();
+      if (!q.empty()) msg += "; falta la respuesta a " + q;
+      return msg;
+    }
+    msg += line_number == 0 ? "el archivo esta vacio" : "el archivo termina en la linea " + n;
+    msg += "; falta la linea " + std::to_string(line_number + 1);
+    if (names != nullptr && !names->record.empty()) msg += " (" + std::string(names->record) + ")";
+    return msg;
+  }
+  [[noreturn]] void fail_read(int error) const {
+    std::string msg = is_console() ? std::string(decl.name) : name;
+    msg += ": no se puede leer";
+    if (is_console()) {
+      msg += " la respuesta";
+      if (!question.empty()) msg += " a " + asked();
+    }
+    msg += " (" + reason_of(error) + ")";
+    throw IoError(msg, IoFault::kReadError, decl.number);
+  }
 };
 
 RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console_in,
@@ -434,7 +579,7 @@ void RecordIo::flush_screen() {
 // ---------------------------------------------------------------------------
 // READ
 
-bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
+bool RecordIo::next_line(InputUnit& src, const FieldNames* names, bool end_is_error) {
   if (src.is_console()) {
     // What was written is visible, and the files declared so hold it,
     // while the program waits for the user.
@@ -442,28 +587,25 @@ bool RecordIo::next_line(InputUnit& src, const Layout& layout) {
     for (OutputUnit* u : kept_current_) {
       if (u->open) u->hand_over();
     }
+    if (console_out_ != nullptr) {
+      src.question = console_out_->last_shown;
+      src.question_utf8 = console_utf8_;
+    }
   }
   if (src.fetch()) return true;
-  std::string msg = src.where();
-  if (src.line_number == 0) {
-    msg += ": the input is empty";
-  } else {
-    msg += std::string(": end of ") + src.end_name() + " after line " +
-           std::to_string(src.line_number);
-  }
-  msg += " (layout " + layout.text() + ")";
-  throw IoError(msg);
+  if (!end_is_error) return false;
+  throw IoError(src.end_message(names), IoFault::kEndOfInput, src.decl.number);
 }
 
 // The reading side of the walk: each field takes its columns of the
 // current line, which reads as padded with blanks past its end.
 class RecordIo::Reader {
  public:
-  Reader(RecordIo& io, InputUnit& src, const Layout& layout, const InItem* first)
-      : io_(io), src_(src), layout_(layout), first_(first) {}
+  Reader(RecordIo& io, InputUnit& src, const InItem* first, const FieldNames* names)
+      : io_(io), src_(src), first_(first), names_(names) {}
 
   std::size_t text(std::size_t pos, std::string_view /*text*/) { return pos; }  // not read
-  void next_record() { io_.next_line(src_, layout_); }
+  void next_record() { io_.next_line(src_, names_); }
   void keep_open() {}
   // The field is w columns, blank beyond the end of the line; an item
   // longer than w gets the w characters and blanks, a shorter one the
@@ -479,11 +621,15 @@ class RecordIo::Reader {
   }
   void i(const FieldAt& f, const InItem& item) {
     FieldFault fault;
-    if (!read_i(columns(f, item), *item.int_target, fault)) refuse(f, item, fault);
+    const std::string_view field = columns(f, item);
+    if (!read_i(field, *item.int_target, fault)) refuse(f, item, field, fault, true);
   }
   void f(const FieldAt& f, const InItem& item) {
     FieldFault fault;
-    if (!read_f(columns(f, item), f.op.decimals, *item.real_target, fault)) refuse(f, item, fault);
+    const std::string_view field = columns(f, item);
+    if (!read_f(field, f.op.decimals, *item.real_target, fault)) {
+      refuse(f, item, field, fault, false);
+    }
   }
 
  private:
@@ -495,31 +641,77 @@ class RecordIo::Reader {
     return std::string_view(src_.line).substr(f.pos, f.width);
   }
 
-  // The number of the field, from 1: that of its item.
-  std::string field_number(const InItem& item) const { return std::to_string(&item - first_ + 1); }
-  [[noreturn]] void unterminated(const FieldAt& f, const InItem& item) const {
-    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": end of " +
-                  src_.end_name() + " inside field " + field_number(item) + " (" +
-                  describe(f.op) + "): the last line has no line end (layout " + layout_.text() +
-                  ")");
+  // "FILE, linea 6, columnas 25-31 (Ro)", or for the console its name, the
+  // line and the question.
+  std::string where(const FieldAt& f, const InItem& item) const {
+    std::string w = src_.where(src_.line_number);
+    if (src_.is_console()) {
+      const std::string q = src_.asked();
+      if (!q.empty()) w += ", respuesta a " + q;
+      return w;
+    }
+    const std::size_t first = f.pos + 1;
+    const std::size_t last = f.pos + f.width;
+    w += first == last ? ", columna " + std::to_string(first)
+                       : ", columnas " + std::to_string(first) + "-" + std::to_string(last);
+    const auto k = static_cast<std::size_t>(&item - first_);
+    if (names_ != nullptr && k < names_->fields.size()) {
+      w += " (" + std::string(names_->fields[k]) + ")";
+    } else {
+      w += " (campo " + std::to_string(k + 1) + ")";
+    }
+    return w;
   }
-  [[noreturn]] void refuse(const FieldAt& f, const InItem& item, const FieldFault& fault) const {
-    throw IoError(src_.where() + " line " + std::to_string(src_.line_number) + ": " +
-                  quote_byte(fault.byte) + " " + fault.what + " (field " + field_number(item) +
-                  ", " + describe(f.op) + ", layout " + layout_.text() + ")");
+  [[noreturn]] void unterminated(const FieldAt& f, const InItem& item) const {
+    const char* what = src_.is_console() ? ": la respuesta termina sin fin de linea"
+                                         : ": el archivo termina a mitad del campo (linea cortada)";
+    throw IoError(where(f, item) + what, IoFault::kEndOfInput, src_.decl.number);
+  }
+  [[noreturn]] void refuse(const FieldAt& f, const InItem& item, std::string_view field,
+                           const FieldFault& fault, bool integer) const {
+    const bool typed_utf8 = src_.is_console() && io_.console_utf8_;
+    std::string what;
+    switch (fault.kind) {
+      case FieldFault::Kind::kNotNumber:
+        what = integer ? "no es un numero entero" : "no es un numero";
+        break;
+      case FieldFault::Kind::kTooLarge:
+        what = "es un numero demasiado grande";
+        break;
+      case FieldFault::Kind::kExponent:
+        what = "tiene un exponente sin cifras";
+        break;
+    }
+    throw IoError(where(f, item) + ": " + quoted(field, typed_utf8) + " " + what,
+                  IoFault::kBadValue, src_.decl.number);
   }
 
   RecordIo& io_;
   InputUnit& src_;
-  const Layout& layout_;
   const InItem* first_;
+  const FieldNames* names_;
 };
 
-void RecordIo::read(int unit, const Layout& layout, InItemSpan items) {
+void RecordIo::read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names) {
   InputUnit& src = input(unit);
-  next_line(src, layout);
-  Reader reader(*this, src, layout, items.data());
+  next_line(src, names);
+  Reader reader(*this, src, items.data(), names);
   traverse(layout, items, reader);
+}
+
+bool RecordIo::read_if_any(int unit, const Layout& layout, InItems items) {
+  InputUnit& src = input(unit);
+  if (!next_line(src, nullptr, false)) return false;
+  const InItemSpan span(items.begin(), items.size());
+  Reader reader(*this, src, span.data(), nullptr);
+  traverse(layout, span, reader);
+  return true;
+}
+
+std::string RecordIo::read_line(int unit) {
+  InputUnit& src = input(unit);
+  next_line(src, nullptr);
+  return src.line;
 }
 
 // ---------------------------------------------------------------------------
@@ -573,23 +765,83 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   errno = 0;
   std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
   const bool existing = f != nullptr;
-  if (f == nullptr && errno == ENOENT) {
+  // A file that may be written but not read is opened for writing alone,
+  // which empties it at once.
+  if (f == nullptr && (errno == ENOENT || errno == EACCES)) {
     errno = 0;
     f = std::fopen(path.c_str(), "wb");
   }
   if (f == nullptr) {
-    std::string msg = "cannot create " + std::string(u.decl.name) + " " + name + " (unit " +
-                      std::to_string(unit) + ")";
-    if (errno != 0) msg += std::string(": ") + std::strerror(errno);
-    throw IoError(msg);
+    const int error = errno;
+    std::string msg = "no se puede crear " + std::string(u.decl.name) + " " + name;
+    msg += ": " + (error == 0 ? std::string("nombre no valido") : reason_of(error));
+    throw IoError(msg, IoFault::kOpenError, unit);
   }
+  // The unit's own buffer is the only one: each block goes out in one write.
   std::setvbuf(f, nullptr, _IONBF, 0);
+  // Only a plain file can be cut at the end of this run's text; a device
+  // (/dev/null, a terminal) or a pipe is simply written.
+  std::error_code ec;
+  u.cuttable = std::filesystem::is_regular_file(path, ec);
   u.file = f;
   u.name = name;
   u.open = true;
   u.written = 0;
-  u.cut_pending = existing;
+  u.cut_pending = existing && u.cuttable;
   u.buffer.reserve(kFlushSize);
+}
+
+bool RecordIo::is_open(int unit) const {
+  const OutputUnit* u = file_unit(outputs_, unit, UnitRole::kOutputFile);
+  return u != nullptr && u->open;
+}
+
+void RecordIo::hand_over(int unit) {
+  OutputUnit* u = file_unit(outputs_, unit, UnitRole::kOutputFile);
+  if (u != nullptr && u->open) u->hand_over();
+}
+
+bool RecordIo::same_file(std::string_view a, std::string_view b) const {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(path_of(a), path_of(b), ec);
+  return !ec && same;
+}
+
+bool RecordIo::exists(std::string_view file_name) const {
+  std::error_code ec;
+  return !file_name.empty() && std::filesystem::exists(path_of(file_name), ec);
+}
+
+void RecordIo::set_diagnostics(std::ostream& errors, bool utf8, std::string prefix,
+                               bool beside_screen) {
+  errors_ = &errors;
+  errors_utf8_ = utf8;
+  errors_beside_screen_ = beside_screen;
+  errors_prefix_ = std::move(prefix);
+}
+
+void RecordIo::diagnose(std::string_view text) {
+  if (errors_ == nullptr) return;
+  bool line_open = false;
+  if (console_out_ != nullptr) {
+    try {
+      console_out_->flush();
+    } catch (...) {
+    }
+    line_open = errors_beside_screen_ && console_out_->line_open;
+    console_out_->line_open = false;
+  }
+  std::string line;
+  if (line_open) line += '\n';
+  const std::string whole = errors_prefix_ + std::string(text);
+  if (errors_utf8_) {
+    line += whole;
+  } else {
+    append_utf8_as_cp850(line, whole);
+  }
+  line += '\n';
+  errors_->write(line.data(), static_cast<std::streamsize>(line.size()));
+  errors_->flush();
 }
 
 void RecordIo::close(int unit) {

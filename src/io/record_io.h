@@ -11,9 +11,13 @@
 //
 // An I/O or data error (a character that cannot belong to a number, the end
 // of the input during a READ, a file that cannot be opened or written)
-// throws `IoError`; the program catches it, writes its text to standard
-// error, closes every unit (an output file keeps what was written) and ends
-// with a nonzero status.
+// throws `IoError`, whose text says in the user's terms what to fix: the
+// file, line, columns and name of the field, or the question the console
+// was answering.  The program catches it, writes it to its error stream,
+// closes every unit (an output file keeps what was written) and ends with a
+// nonzero status.  Diagnostics are UTF-8 text: the engine's own words are
+// plain ASCII Spanish, and the values it quotes from a file are turned from
+// code page 850 into UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -54,13 +58,45 @@ struct UnitDeclaration {
   // Output file: handed to the file before every READ from the console, so
   // that a run that ends while it waits for the user keeps its text.
   bool kept_current_at_prompts = false;
+  // Input file: a UTF-8 byte-order mark at its start is skipped, and a line
+  // that is valid UTF-8 with characters beyond ASCII, all of which have a
+  // code page 850 form, is converted to code page 850 before its columns
+  // are cut (so columns count characters, as an editor shows them).  Any
+  // other line is read as its bytes.
+  bool text_from_utf8 = false;
+};
+
+// What went wrong, for the caller that closes the run.
+enum class IoFault : std::uint8_t {
+  kBadValue,    // a field that cannot be read as a number
+  kEndOfInput,  // the input ended before a READ was satisfied
+  kReadError,   // the input stream failed
+  kWriteError,  // a file or the console could not be written
+  kOpenError,   // an output file could not be created
+};
+
+// The names that diagnostics give to a READ's items: what the line holds
+// ("the header", say) and one name per item, in order, as the user knows
+// the columns.  Declared by whoever reads, so that the engine knows nothing
+// of the file's meaning.
+struct FieldNames {
+  std::string_view record;
+  std::span<const std::string_view> fields;
 };
 
 // An error that ends the run: its message is the whole diagnostic line
 // (without the program name).
 class IoError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit IoError(const std::string& message, IoFault fault = IoFault::kReadError, int unit = 0)
+      : std::runtime_error(message), fault_(fault), unit_(unit) {}
+  IoFault fault() const { return fault_; }
+  // The number of the unit concerned (0 when none).
+  int unit() const { return unit_; }
+
+ private:
+  IoFault fault_;
+  int unit_;
 };
 
 class RecordIo {
@@ -86,7 +122,18 @@ class RecordIo {
   void read(int unit, const Layout& layout, InItems items) {
     read(unit, layout, InItemSpan(items.begin(), items.size()));
   }
-  void read(int unit, const Layout& layout, InItemSpan items);
+  void read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names = nullptr);
+  // The same, with the names that a diagnostic gives the items.
+  void read(int unit, const Layout& layout, InItems items, const FieldNames& names) {
+    read(unit, layout, InItemSpan(items.begin(), items.size()), &names);
+  }
+  // The same, except that the end of the input is no error: false then,
+  // and the items are left as they were.
+  bool read_if_any(int unit, const Layout& layout, InItems items);
+  // One whole record of an input unit, as it stands (the line end taken
+  // off); a last line without a line end is a record like any other.  The
+  // end of the input throws IoError.
+  std::string read_line(int unit);
   // List-directed WRITE: an empty record, or one blank followed by `text`.
   void write_list(int unit);
   void write_list(int unit, std::string_view text);
@@ -109,6 +156,18 @@ class RecordIo {
   void open_new(int unit, std::string_view file_name);
   // CLOSE; closing a unit that is not open, or a console unit, does nothing.
   void close(int unit);
+  // Whether an output file unit is open.
+  bool is_open(int unit) const;
+  // Hands what was written to an open output file unit to the file now, so
+  // that a file that cannot take it is reported at once.
+  void hand_over(int unit);
+  // Whether two file names name one and the same file (a hard or symbolic
+  // link, say); false when either does not exist.
+  bool same_file(std::string_view a, std::string_view b) const;
+  // Whether anything of that name exists (a file, a folder, a device).
+  bool exists(std::string_view file_name) const;
+  // Whether the console output is shown as UTF-8.
+  bool console_utf8() const { return console_utf8_; }
   // Flushes the console and closes every file unit (end of the run,
   // orderly or not).
   void close_all() noexcept;
@@ -118,6 +177,18 @@ class RecordIo {
   // The declared page of empty records on the console output: what was
   // shown scrolls out of view.
   void clear_screen();
+
+  // Where diagnostics go: `errors`, each line beginning with `prefix`,
+  // written as UTF-8 when `utf8`, otherwise in code page 850.  `beside_screen`
+  // says that the console output is shown where the errors are (a terminal),
+  // so that a prompt left open there is ended first.
+  void set_diagnostics(std::ostream& errors, bool utf8, std::string prefix,
+                       bool beside_screen = true);
+  // Writes one diagnostic (UTF-8 text) on a line of its own: what was
+  // shown on the console is made visible first, and a line left open by a
+  // prompt is ended on the error stream, so the text does not run on after
+  // the question.  Nothing happens when no error stream was given.
+  void diagnose(std::string_view text);
 
  private:
   struct InputUnit;
@@ -136,7 +207,7 @@ class RecordIo {
   void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest, bool line_end);
   char* room(std::size_t needed);
-  bool next_line(InputUnit& src, const Layout& layout);
+  bool next_line(InputUnit& src, const FieldNames* names, bool end_is_error = true);
   std::string path_of(std::string_view file_name) const;
 
   std::vector<std::unique_ptr<OutputUnit>> outputs_;
@@ -147,6 +218,10 @@ class RecordIo {
   std::string directory_;
   std::string record_;          // room for the record being built, reused by every WRITE
   std::size_t record_len_ = 0;  // length of that record
+  std::ostream* errors_ = nullptr;
+  bool errors_utf8_ = false;
+  bool errors_beside_screen_ = true;
+  std::string errors_prefix_;
 };
 
 // Trimmed file name of a fixed-length name field (leading blanks stay).

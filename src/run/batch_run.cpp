@@ -262,9 +262,10 @@ class Batch : public RunObserver {
       diagnose("el nombre del caso " + quoted(name) + " tiene más de 30 caracteres");
       return;
     }
-    if (screen.find("*** EL ARCHIVO DE DATOS NO EXISTE ***") != std::string::npos) {
-      diagnose("no existe el archivo de datos " + quoted(typed + ".CCC") +
-               " (el nombre va tal como se escribe, mayúsculas incluidas, con .CCC agregado)");
+    // A case file that is missing, or that is the report under another
+    // name, the run has explained already.
+    if (screen.find("*** EL ARCHIVO DE DATOS NO EXISTE ***") != std::string::npos ||
+        screen.find("*** EL ARCHIVO DE DATOS ES EL MISMO") != std::string::npos) {
       return;
     }
     constexpr std::string_view kDataError = "*** ERROR EN LOS DATOS DEL CASO ***\n";
@@ -405,7 +406,7 @@ int run_batch(const CommandLine& cl, std::istream& in, std::ostream& out, std::o
   std::istream keyboard(&feed);
   ScreenTail tail;
   std::ostream screen(&tail);
-  const int status = run_kestro(keyboard, screen, errors, false, directory, &batch);
+  const int status = run_kestro(keyboard, screen, errors, false, directory, &batch, errors_utf8);
   if (status == EXIT_NOT_COMPUTED) batch.explain_not_computed(tail.text());
   return batch.finish(status, out, out_utf8);
 }

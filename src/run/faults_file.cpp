@@ -1,5 +1,6 @@
 #include "run/faults_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "case_data.h"
@@ -66,9 +67,9 @@ std::string bus_name_of(const std::string& field) {
   return cp850;
 }
 
-// The fault dialogue reads the first five characters of an impedance
-// answer; a longer text would be read as a different number.
-constexpr std::size_t kDialogueColumns = 5;
+// The fault dialogue reads an impedance answer whole, up to 80 characters,
+// and asks again for a longer one.
+constexpr std::size_t kDialogueColumns = 80;
 
 }  // namespace
 
@@ -78,15 +79,16 @@ std::string impedance_mistake(std::string_view text) {
   shown += '\'';
   bool digit = false;
   for (const char c : text) digit = digit || (c >= '0' && c <= '9');
+  // The fault dialogue takes a decimal comma for the point, and so does
+  // the file that answers it.
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
   float value = 0.0f;
   FieldFault fault;
-  if (!digit || !read_f(text, 0, value, fault)) return shown + " no es un número";
+  if (!digit || !read_f(dotted, 0, value, fault)) return shown + " no es un número";
   if (!std::isfinite(value)) return shown + " está fuera del rango de los números";
   if (text.size() > kDialogueColumns) {
-    float read = 0.0f;
-    if (!read_f(text.substr(0, kDialogueColumns), 0, read, fault) || read != value) {
-      return shown + " tiene más de 5 caracteres y la pregunta de la falla lee solo los 5 primeros";
-    }
+    return shown + " tiene más de 80 caracteres, más de los que admite la pregunta de la falla";
   }
   return {};
 }

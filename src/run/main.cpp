@@ -12,12 +12,14 @@ int main(int argc, char** argv) {
   kestro::prepare_process();
   // Without arguments: the interactive program.
   if (argc <= 1) {
-    return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8());
+    return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+                              nullptr, kestro::errors_want_utf8());
   }
   const kestro::CommandLine cl = kestro::parse_command_line(argc, argv);
   switch (cl.action) {
     case kestro::CommandLine::Action::kInteractive:
-      return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8());
+      return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+                              nullptr, kestro::errors_want_utf8());
     case kestro::CommandLine::Action::kHelp:
     case kestro::CommandLine::Action::kVersion: {
       const bool help = cl.action == kestro::CommandLine::Action::kHelp;

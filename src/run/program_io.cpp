@@ -14,16 +14,21 @@ constexpr int kScreenLines = 25;
 // written to it so far: a run ended at a prompt by an interrupt, a closed
 // terminal or a kill signal (the only way out of the bus question) keeps
 // its report up to there instead of an empty file.
+// Diagnostics name the units in the user's words.  A case file saved as
+// UTF-8 by an editor reads as the code page 850 text it stands for.
 constexpr UnitDeclaration kUnits[] = {
-    {.number = UNIT_KEYBOARD, .role = UnitRole::kConsoleInput, .name = "keyboard"},
+    {.number = UNIT_KEYBOARD, .role = UnitRole::kConsoleInput, .name = "teclado"},
     {.number = UNIT_SCREEN,
      .role = UnitRole::kConsoleOutput,
-     .name = "the screen",
+     .name = "la pantalla",
      .page_lines = kScreenLines},
-    {.number = UNIT_CASE, .role = UnitRole::kInputFile, .name = "the case file"},
+    {.number = UNIT_CASE,
+     .role = UnitRole::kInputFile,
+     .name = "el archivo de datos",
+     .text_from_utf8 = true},
     {.number = UNIT_REPORT,
      .role = UnitRole::kOutputFile,
-     .name = "the report file",
+     .name = "el archivo de resultados",
      .kept_current_at_prompts = true},
 };
 

@@ -31,6 +31,13 @@ const Layout kA1("(A1)");
 const Layout kMissingFile(
     "(/,/,19X,'*** EL ARCHIVO DE DATOS NO EXISTE ***',/,18X,"
     "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+// The case file and the report are one file under two names: writing the
+// report would wipe the case.
+const Layout kCaseIsReport(
+    "(/,/,10X,'*** EL ARCHIVO DE DATOS ES EL MISMO ARCHIVO QUE EL DE RESULTADOS ***',/,18X,"
+    "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+// The last line of a report that an error cuts short.
+const Layout kReportCut("(/,5X,'*** CORRIDA INTERRUMPIDA: ',A,' ***')");
 const Layout kInterrupted("(T18,'Corrida interrumpida por error en los datos')");
 const Layout kAnotherRun(
     "(/,T20,'Calculo finalizado para este caso',/,/,T20,"
@@ -41,6 +48,55 @@ const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
 const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
 
 bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
+
+// A file name as typed, in double quotes for a diagnostic: control bytes
+// shown as '?'.
+std::string quoted_name(std::string_view name) {
+  std::string shown = "\"";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    shown.push_back(b < 0x20 || b == 0x7F ? '?' : c);
+  }
+  shown.push_back('"');
+  return shown;
+}
+
+// The message and pause after which a case file is not read.
+void refuse_case_file(RecordIo& io, const Layout& message) {
+  io.write(UNIT_SCREEN, message);
+  Chars<1> pause{};
+  io.read(UNIT_KEYBOARD, kA1, {in(pause)});
+}
+
+// Why a run stops early, in a few words, for the last line of its report.
+std::string_view stop_reason(const IoError& e) {
+  switch (e.fault()) {
+    case IoFault::kBadValue:
+      return e.unit() == UNIT_CASE ? "DATO ILEGIBLE EN EL ARCHIVO DE DATOS" : "RESPUESTA ILEGIBLE";
+    case IoFault::kEndOfInput:
+      return e.unit() == UNIT_CASE ? "EL ARCHIVO DE DATOS ESTA INCOMPLETO"
+                                   : "SE TERMINARON LAS RESPUESTAS DEL TECLADO";
+    case IoFault::kReadError:
+      return e.unit() == UNIT_CASE ? "ERROR AL LEER EL ARCHIVO DE DATOS"
+                                   : "ERROR AL LEER EL TECLADO";
+    case IoFault::kWriteError:
+    case IoFault::kOpenError:
+      return e.unit() == UNIT_SCREEN ? "ERROR AL ESCRIBIR EN LA PANTALLA"
+                                     : "ERROR DE ESCRITURA";
+  }
+  return "ERROR DE ENTRADA/SALIDA";
+}
+
+// The closing line of a report cut short, when the report is open and can
+// still take it.
+void close_cut_report(RecordIo& io, std::string_view reason) {
+  if (!io.is_open(UNIT_REPORT)) return;
+  try {
+    io.write(UNIT_REPORT, kReportCut, {out(reason)});
+  } catch (...) {
+    // The report cannot take more; it keeps what it had.
+  }
+}
 
 // The banner, the case name as typed and the file names formed from it;
 // false when the name is too long.
@@ -72,15 +128,39 @@ bool open_case_files(RecordIo& io, CaseData& data) {
   // holding one would open some other file than the one named, and the
   // report could then be written over it: no file has such a name.
   const std::string_view case_file = file_name_of(data.case_file_name.view());
+  const std::string_view report_file = file_name_of(data.report_file_name.view());
   const bool nameable = case_file.find('\0') == std::string_view::npos;
   if (!nameable || !io.open_old(UNIT_CASE, case_file)) {
-    io.write(UNIT_SCREEN, kMissingFile);
-    Chars<1> pause{};
-    io.read(UNIT_KEYBOARD, kA1, {in(pause)});
+    std::string note;
+    if (nameable && io.exists(case_file)) {
+      note.append("el archivo de datos ").append(quoted_name(case_file));
+      note.append(" no se puede leer (no es un archivo, o no hay permiso)");
+    } else {
+      note.append("no se encontro el archivo de datos ").append(quoted_name(case_file));
+      note.append(": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, ");
+      note.append("y se le agrega .CCC");
+    }
+    io.diagnose(note);
+    refuse_case_file(io, kMissingFile);
     return false;
   }
-  io.open_new(UNIT_REPORT, file_name_of(data.report_file_name.view()));
+  // A case file that is the report under another name (a link) would be
+  // wiped by the report: it is refused before the report is opened.
+  if (io.same_file(case_file, report_file)) {
+    io.close(UNIT_CASE);
+    std::string note = quoted_name(case_file);
+    note.append(" y ").append(quoted_name(report_file));
+    note.append(" son el mismo archivo (un enlace): los resultados borrarian los datos; ");
+    note.append("el caso no se lee");
+    io.diagnose(note);
+    refuse_case_file(io, kCaseIsReport);
+    return false;
+  }
+  io.open_new(UNIT_REPORT, report_file);
   io.write(UNIT_REPORT, kBanner);
+  // A report that cannot be written (a full disk) is reported now, before
+  // the case is listed.
+  io.hand_over(UNIT_REPORT);
   return true;
 }
 
@@ -132,8 +212,9 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
       write_fault_report(io, data, fault_spec, results);
       if (observer != nullptr) observer->fault_stored(data, fault_spec, results);
       io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
+      // The end of the answers here is a "no": every result is written.
       Chars<1> answer{};
-      io.read(UNIT_KEYBOARD, kA1, {in(answer)});
+      if (!io.read_if_any(UNIT_KEYBOARD, kA1, {in(answer)})) break;
       if (answer.bytes[0] != 'S' && answer.bytes[0] != 's') break;
     }
     io.write(UNIT_SCREEN, kClosing, {out(data.report_file_name)});
@@ -144,28 +225,34 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 }
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
-               bool screen_utf8, const std::string& directory, RunObserver* observer) {
+               bool screen_utf8, const std::string& directory, RunObserver* observer,
+               bool errors_utf8) {
   // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
   auto data = std::make_unique<CaseData>();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   ProgramIo io(keyboard, screen, screen_utf8, directory);
+  // A batch study's screen is not shown: its diagnostics need no line of
+  // their own after a prompt.
+  io.set_diagnostics(errors, errors_utf8, "kestro: ", observer == nullptr);
   try {
     return main_program(io, *data, *fault_spec, *results, observer);
   } catch (const IoError& e) {
+    // The report says why it stops, unless it is the report that failed.
+    const bool report_failed = e.unit() == UNIT_REPORT;
+    if (!report_failed) close_cut_report(io, stop_reason(e));
     io.close_all();
-    errors << "kestro: " << e.what() << '\n';
-    errors.flush();
+    io.diagnose(e.what());
     return EXIT_INPUT_ERROR;
   } catch (const std::exception& e) {
     // A fault of the program itself (a layout that does not suit its items,
     // memory exhausted): the run still ends with a diagnostic, and the
     // report keeps what was written, instead of the process aborting with
     // the report's last block unwritten.
+    close_cut_report(io, "ERROR INTERNO DEL PROGRAMA");
     io.close_all();
-    errors << "kestro: internal error: " << e.what() << '\n';
-    errors.flush();
+    io.diagnose(std::string("error interno del programa: ") + e.what());
     return 2;
   }
 }

@@ -34,10 +34,11 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 
 // Runs the program with its own zero-filled workspace: the keyboard,
 // screen and error streams given, files in `directory` (the current one
-// when empty).  An I/O error is written to `errors` as "kestro: ..." and
-// gives status 1; an internal fault of the program gives status 2.
+// when empty).  An I/O error is written to `errors` as "kestro: ..." (as
+// UTF-8 when `errors_utf8`, in code page 850 otherwise) and gives status 1;
+// an internal fault of the program gives status 2.
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8 = false, const std::string& directory = {},
-               RunObserver* observer = nullptr);
+               RunObserver* observer = nullptr, bool errors_utf8 = false);
 
 }  // namespace kestro
