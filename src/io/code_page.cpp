@@ -35,10 +35,9 @@ unsigned char cp850_byte(char32_t cp) {
   return 0;
 }
 
-// Length of the valid UTF-8 sequence of two or three bytes at the start of
-// `s` (the only ones with a code page 850 form) and its code point; 0 when
-// the bytes there are no such sequence.
-std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
+}  // namespace
+
+std::size_t decode_utf8(std::string_view s, char32_t& cp) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   std::size_t n = 0;
   if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -47,6 +46,9 @@ std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     n = 3;
     cp = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    cp = b0 & 0x07;
   } else {
     return 0;
   }
@@ -56,12 +58,13 @@ std::size_t utf8_sequence(std::string_view s, char32_t& cp) {
     if ((b & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (b & 0x3F);
   }
-  // Overlong three-byte forms and the surrogate halves are not characters.
-  if (n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return 0;
+  // Overlong forms, surrogates and values beyond the last code point.
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
   return n;
 }
-
-}  // namespace
 
 std::size_t append_utf8_as_cp850(std::string& out, std::string_view text) {
   std::size_t kept = 0;
@@ -72,7 +75,7 @@ std::size_t append_utf8_as_cp850(std::string& out, std::string_view text) {
       continue;
     }
     char32_t cp = 0;
-    const std::size_t n = utf8_sequence(text.substr(i), cp);
+    const std::size_t n = decode_utf8(text.substr(i), cp);
     const unsigned char byte = n != 0 ? cp850_byte(cp) : 0;
     if (byte != 0) {
       out.push_back(static_cast<char>(byte));

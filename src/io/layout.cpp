@@ -340,16 +340,7 @@ bool Layout::build_image() {
   };
   for (std::size_t i = 0; i < ops_.size(); ++i) {
     const LayoutOp& o = ops_[i];
-    switch (o.move) {
-      case Move::kNone:
-        break;
-      case Move::kRight:
-        pos += o.columns;
-        break;
-      case Move::kToColumn:
-        pos = o.columns;
-        break;
-    }
+    apply_move(o, pos);
     const auto step = [&](OpKind kind) {
       const ItemKind item_kind = kind == OpKind::kA   ? ItemKind::kText
                                  : kind == OpKind::kI ? ItemKind::kInt

@@ -57,6 +57,21 @@ struct LayoutOp {
   std::uint32_t text_at;   // text: offset in the literal pool
 };
 
+// The column after the move that comes before operation `o`.
+template <typename Column>
+inline void apply_move(const LayoutOp& o, Column& pos) {
+  switch (o.move) {
+    case Move::kNone:
+      break;
+    case Move::kRight:
+      pos += o.columns;
+      break;
+    case Move::kToColumn:
+      pos = o.columns;
+      break;
+  }
+}
+
 // One step of the ready image of a layout's records (Layout::image_steps):
 // a field to fill, the end of a record ("/") or a "$".
 struct ImageStep {

@@ -62,16 +62,7 @@ void traverse(const Layout& layout, std::span<const Item> items, Side& side) {
       continue;
     }
     const LayoutOp& o = *op++;
-    switch (o.move) {
-      case Move::kNone:
-        break;
-      case Move::kRight:
-        pos += o.columns;
-        break;
-      case Move::kToColumn:
-        pos = o.columns;
-        break;
-    }
+    apply_move(o, pos);
     switch (o.kind) {
       case OpKind::kText:
         pos = side.text(pos, layout.literal(o));
