@@ -237,15 +237,22 @@ void BM_AssembleRed25(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleRed25);
 
+// The fault both benchmarks below take: single line-to-ground at bus 6
+// through j0.01.
+FaultSpec bus_6_ground_fault() {
+  FaultSpec fault_spec{};
+  fault_spec.fault_bus = 6;
+  fault_spec.fault_type = 4;
+  fault_spec.fault_x = 0.01f;
+  return fault_spec;
+}
+
 // One single line-to-ground fault of an n-bus network: its computation,
 // and its report alone.
 void BM_OneFault(benchmark::State& state) {
   const CaseData& data = *loaded_case(state.range(0)).data;
   NullReport r;
-  FaultSpec fault_spec{};
-  fault_spec.fault_bus = 6;
-  fault_spec.fault_type = 4;
-  fault_spec.fault_x = 0.01f;
+  const FaultSpec fault_spec = bus_6_ground_fault();
   auto results = std::make_unique<FaultResults>();
   for (auto _ : state) {
     *results = FaultResults{};
@@ -259,10 +266,7 @@ BENCHMARK(BM_OneFault)->Arg(25)->Arg(50)->Arg(99);
 void BM_FaultReport(benchmark::State& state) {
   const CaseData& data = *loaded_case(state.range(0)).data;
   NullReport r;
-  FaultSpec fault_spec{};
-  fault_spec.fault_bus = 6;
-  fault_spec.fault_type = 4;
-  fault_spec.fault_x = 0.01f;
+  const FaultSpec fault_spec = bus_6_ground_fault();
   auto results = std::make_unique<FaultResults>();
   compute_fault_currents(data, fault_spec, *results);
   compute_post_fault(data, fault_spec, *results);

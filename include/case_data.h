@@ -125,6 +125,16 @@ struct CaseData {
                          MAX_ELEMENTS);
   }
 
+  // Number of the bus whose name is exactly `typed`, 0 when there is none.
+  // Every row is compared, so the highest matching number would win.
+  int bus_named(const BusName& typed) const {
+    int found = 0;
+    for (int n = 1; n <= bus_rows(); ++n) {
+      if (typed == bus_name[n]) found = n;
+    }
+    return found;
+  }
+
   // Lines, transformers and generators follow each other in the element
   // table; the branches are the lines and the transformers together.
   ElementRange line_range() const { return element_range(0, line_count); }

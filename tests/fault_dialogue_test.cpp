@@ -6,22 +6,14 @@
 
 #include "fault/fault_analysis.h"
 #include "fault_fixtures.h"
+#include "io_test_support.h"
 #include "run/program_io.h"
 
 namespace kestro {
 namespace {
 
 // The fault dialogue on a keyboard of prepared answers.
-struct Dialogue {
-  explicit Dialogue(const std::string& answers) : keyboard(answers), io(keyboard, screen) {}
-  std::istringstream keyboard;
-  std::ostringstream screen;
-  ProgramIo io;
-  std::string shown() {
-    io.flush_screen();
-    return screen.str();
-  }
-};
+using Dialogue = testing::Console;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 std::string cleared() { return std::string(25, '\n'); }

@@ -448,9 +448,9 @@ TEST(PostFault, FaultWithoutAFiniteSolutionIsFlagged) {
   };
   for (const Case c : {Case{1, -0.5f, false}, Case{1, 0.1f, true}, Case{2, -1.0f, false},
                        Case{2, 0.0f, true}}) {
-    const FaultSpec spec{c.type, 1, 0.0f, c.x};
-    compute_fault_currents(*data, spec, *results);
-    compute_post_fault(*data, spec, *results);
+    const FaultSpec fault_spec{c.type, 1, 0.0f, c.x};
+    compute_fault_currents(*data, fault_spec, *results);
+    compute_post_fault(*data, fault_spec, *results);
     EXPECT_EQ(results->results_finite, c.finite) << c.type << " " << c.x;
   }
 }

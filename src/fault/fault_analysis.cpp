@@ -150,16 +150,6 @@ BusName typed_bus_name(RecordIo& io, std::string answer) {
   return typed;
 }
 
-// Number of the bus whose name is exactly `typed`, 0 when there is none.
-// Every slot is compared, so the highest matching number would win.
-int bus_named(const CaseData& data, const BusName& typed) {
-  int found = 0;
-  for (int n = 1; n <= data.bus_count; ++n) {
-    if (typed == data.bus_name[n]) found = n;
-  }
-  return found;
-}
-
 // Asks for the faulted bus until a name matches.  There is no way out but
 // a valid name: at the end of the keyboard input the READ itself ends the
 // run, so piped input cannot keep the question going.
@@ -168,7 +158,7 @@ int ask_fault_bus(RecordIo& io, const CaseData& data) {
     io.clear_screen();
     io.write(UNIT_SCREEN, kBusPrompt);
     const BusName typed = typed_bus_name(io, io.read_line(UNIT_KEYBOARD));
-    const int bus = bus_named(data, typed);
+    const int bus = data.bus_named(typed);
     if (bus != 0) return bus;
     io.write(UNIT_SCREEN, kNoSuchBus);
     Chars<1> key{};

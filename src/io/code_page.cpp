@@ -35,8 +35,8 @@ unsigned char cp850_byte(char32_t cp) {
   return 0;
 }
 
-}  // namespace
-
+// Length of the valid UTF-8 sequence at the start of `s` (not empty) and
+// its code point; 0 when the bytes there do not form one.
 std::size_t decode_utf8(std::string_view s, char32_t& cp) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   std::size_t n = 0;
@@ -65,6 +65,8 @@ std::size_t decode_utf8(std::string_view s, char32_t& cp) {
   }
   return n;
 }
+
+}  // namespace
 
 std::size_t append_utf8_as_cp850(std::string& out, std::string_view text) {
   std::size_t kept = 0;

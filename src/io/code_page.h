@@ -8,10 +8,6 @@
 
 namespace kestro {
 
-// Length of the valid UTF-8 sequence at the start of `s` (which must not be
-// empty) and its code point; 0 when the bytes there do not form one.
-std::size_t decode_utf8(std::string_view s, char32_t& cp);
-
 // Appends `text` (code page 850) to `out` as UTF-8.
 void append_cp850_as_utf8(std::string& out, std::string_view text);
 

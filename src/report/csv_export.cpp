@@ -136,11 +136,11 @@ void write_csv_header(std::ostream& out) {
 }
 
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
-                     const FaultSpec& spec, const FaultResults& r) {
-  const int k = spec.fault_bus;
+                     const FaultSpec& fault_spec, const FaultResults& r) {
+  const int k = fault_spec.fault_bus;
   const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
                         "," + std::to_string(menu_digit(r.fault_type)) + "," +
-                        number(spec.fault_r) + "," + number(spec.fault_x) + ",";
+                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
   std::string line;
 
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});

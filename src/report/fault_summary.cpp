@@ -62,18 +62,18 @@ float fault_current_modulus(const FaultResults& r) {
   return std::max({modulus(r.fault_ia), modulus(r.fault_ib), modulus(r.fault_ic)});
 }
 
-void add_to_summary(FaultSummary& summary, const CaseData& data, const FaultSpec& spec,
+void add_to_summary(FaultSummary& summary, const CaseData& data, const FaultSpec& fault_spec,
                     const FaultResults& results) {
-  const int k = spec.fault_bus;
+  const int k = fault_spec.fault_bus;
   auto it = std::find_if(summary.rows.begin(), summary.rows.end(), [&](const SummaryRow& row) {
-    return row.bus == k && row.fault_r == spec.fault_r && row.fault_x == spec.fault_x;
+    return row.bus == k && row.fault_r == fault_spec.fault_r && row.fault_x == fault_spec.fault_x;
   });
   if (it == summary.rows.end()) {
     SummaryRow row{};
     row.bus = k;
     row.name = data.bus_name[k];
-    row.fault_r = spec.fault_r;
-    row.fault_x = spec.fault_x;
+    row.fault_r = fault_spec.fault_r;
+    row.fault_x = fault_spec.fault_x;
     row.z1 = data.seq_matrix_1.at(k, k);
     row.z0 = data.seq_matrix_0.at(k, k);
     summary.rows.push_back(row);

@@ -204,11 +204,7 @@ class Batch : public RunObserver {
     }
     bool known = true;
     for (const FaultLine& f : faults_) {
-      const BusName typed = BusName::from(f.bus);
-      int bus = 0;
-      for (int n = 1; n <= data.bus_rows(); ++n) {
-        if (typed == data.bus_name[n]) bus = n;
-      }
+      const int bus = data.bus_named(BusName::from(f.bus));
       if (bus == 0) {
         diagnose(faults_label_ + ", línea " + std::to_string(f.line) + ": la barra " +
                  quoted(utf8_from_cp850(f.bus)) + " no existe en el caso");
@@ -220,29 +216,29 @@ class Batch : public RunObserver {
     return known && !rehearsal_;
   }
 
-  void fault_stored(const CaseData& data, const FaultSpec& spec,
+  void fault_stored(const CaseData& data, const FaultSpec& fault_spec,
                     const FaultResults& results) override {
     // Each answer was meant for one question; a fault computed at another
     // bus or of another type means the answers no longer match the
     // dialogue, and nothing more may be taken from them.
     const std::size_t i = stored_;
-    if (i >= faults_.size() || spec.fault_bus != expected_bus_[i] ||
-        spec.fault_type != faults_[i].type) {
+    if (i >= faults_.size() || fault_spec.fault_bus != expected_bus_[i] ||
+        fault_spec.fault_type != faults_[i].type) {
       throw std::logic_error("the batch answers lost step with the fault dialogue");
     }
     ++stored_;
     if (!results.results_finite) {
       // The report says so in place of the results; the screen that would
       // have said it too is not shown.
-      const BusName& name = data.bus_name[spec.fault_bus];
+      const BusName& name = data.bus_name[fault_spec.fault_bus];
       diagnose("falla " + std::to_string(stored_) + ": la falla tipo " +
-               std::to_string(spec.fault_type) + " en la barra " +
+               std::to_string(fault_spec.fault_type) + " en la barra " +
                quoted(utf8_from_cp850(name.view().substr(0, name.trimmed_length()))) +
                " no tiene solución finita (vea " + report_name_ + ")");
     }
-    if (cl_.summary) add_to_summary(summary_, data, spec, results);
+    if (cl_.summary) add_to_summary(summary_, data, fault_spec, results);
     if (csv_) {
-      write_csv_fault(*csv_, static_cast<int>(stored_), data, spec, results);
+      write_csv_fault(*csv_, static_cast<int>(stored_), data, fault_spec, results);
       if (!*csv_) {
         const std::string text =
             single_line("error al escribir el archivo " + quoted(cl_.csv_file));
