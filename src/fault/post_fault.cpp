@@ -131,12 +131,29 @@ struct BusTurns {
   Turn of[MAX_BUSES + 1];
 };
 
+// Buses share a handful of step counts (along a chain from the faulted bus
+// the count changes by at most one step per bus, so it lies within
+// +-MAX_BUSES): the cos and sin of each count are worked out once.
 BusTurns bus_turns(const CaseData& data, int fault_bus) {
   std::int32_t bus_shift[MAX_BUSES + 1];
   find_bus_shifts(data, fault_bus, bus_shift);
   const float shift_step = shift_step_of(data);
+  Turn of_count[2 * MAX_BUSES + 1];
+  bool known[2 * MAX_BUSES + 1] = {};
   BusTurns turns{};
-  for (int n = 0; n <= data.bus_rows(); ++n) turns.of[n] = turn_of(bus_shift[n], shift_step);
+  for (int n = 0; n <= data.bus_rows(); ++n) {
+    const std::int32_t shift = bus_shift[n];
+    if (shift < -MAX_BUSES || shift > MAX_BUSES) {
+      turns.of[n] = turn_of(shift, shift_step);
+      continue;
+    }
+    const int i = shift + MAX_BUSES;
+    if (!known[i]) {
+      of_count[i] = turn_of(shift, shift_step);
+      known[i] = true;
+    }
+    turns.of[n] = of_count[i];
+  }
   return turns;
 }
 
