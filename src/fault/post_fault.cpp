@@ -200,20 +200,50 @@ void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResu
   }
 }
 
-// The current in sequence s that leaves `bus` through its lines and
-// transformers, and into the fault when the bus is the faulted one: summed
+// The ends of lines and transformers at one bus, in table order (a
+// branch's first end before its second), each as 2 x branch + 0 for the
+// first end or + 1 for the second: the order in which the currents leaving
+// the bus are summed.
+struct EndsAtBus {
+  int count = 0;
+  int end[2 * MAX_ELEMENTS];
+};
+
+void find_ends_at_bus(const CaseData& data, int bus, EndsAtBus& ends) {
+  ends.count = 0;
+  for (const int b : data.branch_range()) {
+    if (data.from_bus[b] == bus) ends.end[ends.count++] = 2 * b;
+    if (data.to_bus[b] == bus) ends.end[ends.count++] = 2 * b + 1;
+  }
+}
+
+// The current in one sequence that leaves a bus through its lines and
+// transformers (`from` and `to` are the branch end currents of that
+// sequence), and into the fault when the bus is the faulted one: summed
 // branch end by branch end in table order, each addition rounded, the
 // fault current last.
-Complex current_leaving(const CaseData& data, int bus, int fault_bus, const Complex* from,
+Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from,
                         const Complex* to, Complex fault_current) {
   Complex leaving{0.0f, 0.0f};
-  for (const int b : data.branch_range()) {
-    if (data.from_bus[b] == bus) leaving = added(leaving, from[b]);
-    if (data.to_bus[b] == bus) leaving = added(leaving, to[b]);
+  for (int i = 0; i < ends.count; ++i) {
+    const int end = ends.end[i];
+    leaving = added(leaving, (end & 1) != 0 ? to[end >> 1] : from[end >> 1]);
   }
-  if (bus == fault_bus) leaving = added(leaving, fault_current);
+  if (faulted) leaving = added(leaving, fault_current);
   return leaving;
 }
+
+// The admittance of every machine in each sequence (machine_admittance),
+// found once for the sharing below; indexed from the first generator.  The
+// parts are kept as plain numbers so that only the machines of the case
+// are ever written.
+struct MachineAdmittances {
+  bool takes_part[3][MAX_ELEMENTS];
+  long double re[3][MAX_ELEMENTS];
+  long double im[3][MAX_ELEMENTS];
+
+  Wide y(int s, int m) const { return Wide(re[s][m], im[s][m]); }
+};
 
 // The generator currents.  All machines at a bus share its voltage, so
 // between them they supply what leaves the bus, each in proportion to its
@@ -224,22 +254,35 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
   const Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
   const Complex fault_of[3] = {r.fault_i0, r.fault_i1, r.fault_i2};
 
+  static_assert(sizeof(MachineAdmittances) < 128 * 1024, "kept on the stack");
+  MachineAdmittances machines;
+  for (const int g : generators) {
+    for (int s = 0; s < 3; ++s) {
+      const int m = g - generators.first;
+      Wide y;
+      machines.takes_part[s][m] = machine_admittance(data, g, s, y);
+      machines.re[s][m] = y.re;
+      machines.im[s][m] = y.im;
+    }
+  }
+
+  EndsAtBus ends;
   for (const int g : generators) {
     const int bus = data.from_bus[g];
+    find_ends_at_bus(data, bus, ends);
     for (int s = 0; s < 3; ++s) {
-      Wide own;
-      if (!machine_admittance(data, g, s, own)) {
+      if (!machines.takes_part[s][g - generators.first]) {
         from_of[s][g] = Complex{0.0f, 0.0f};
         continue;
       }
+      const Wide own = machines.y(s, g - generators.first);
       const Complex leaving =
-          current_leaving(data, bus, fault_bus, from_of[s], to_of[s], fault_of[s]);
+          current_leaving(ends, bus == fault_bus, from_of[s], to_of[s], fault_of[s]);
       Wide total;
       int sharing = 0;
       for (const int h : generators) {
-        Wide y;
-        if (data.from_bus[h] == bus && machine_admittance(data, h, s, y)) {
-          total = total + y;
+        if (data.from_bus[h] == bus && machines.takes_part[s][h - generators.first]) {
+          total = total + machines.y(s, h - generators.first);
           ++sharing;
         }
       }
