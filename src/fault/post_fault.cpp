@@ -1,6 +1,9 @@
 // Post-fault bus voltages and element currents, from the sequence fault
 // currents injected at the faulted bus into the three impedance networks.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "fault/fault_analysis.h"
 #include "fault/phase_shift.h"
@@ -316,25 +319,38 @@ void synthesise_phase_values(const CaseData& data, FaultResults& r) {
   }
 }
 
-bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+// An infinity or a NaN has every exponent bit set: adding one to the
+// exponent field then carries into the sign bit, which no finite value's
+// does.  The flags of many values are gathered by OR.
+std::uint32_t not_finite_flag(float x) {
+  return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x00800000u;
+}
+std::uint32_t not_finite_flags(Complex z) { return not_finite_flag(z.re) | not_finite_flag(z.im); }
+
+// Of the values x[first..last].
+std::uint32_t not_finite_flags(const Complex* x, int first, int last) {
+  std::uint32_t flags = 0;
+  for (int i = first; i <= last; ++i) flags |= not_finite_flags(x[i]);
+  return flags;
+}
 
 // Whether every value that the report prints for this fault is a number.
 bool all_finite(const CaseData& data, const FaultResults& r) {
-  bool ok = finite(r.fault_i0) && finite(r.fault_i1) && finite(r.fault_i2) &&
-            finite(r.fault_ia) && finite(r.fault_ib) && finite(r.fault_ic) &&
-            finite(r.fault_ground_current);
-  for (int n = 1; n <= data.bus_rows(); ++n) {
-    ok = ok && finite(r.bus_v0[n]) && finite(r.bus_v1[n]) && finite(r.bus_v2[n]) &&
-         finite(r.bus_va[n]) && finite(r.bus_vb[n]) && finite(r.bus_vc[n]);
+  std::uint32_t flags = not_finite_flags(r.fault_i0) | not_finite_flags(r.fault_i1) |
+                        not_finite_flags(r.fault_i2) | not_finite_flags(r.fault_ia) |
+                        not_finite_flags(r.fault_ib) | not_finite_flags(r.fault_ic) |
+                        not_finite_flags(r.fault_ground_current);
+  const int buses = data.bus_rows();
+  for (const Complex* x : {r.bus_v0, r.bus_v1, r.bus_v2, r.bus_va, r.bus_vb, r.bus_vc}) {
+    flags |= not_finite_flags(x, 1, buses);
   }
-  for (int e = 1; e <= data.element_rows(); ++e) {
-    ok = ok && finite(r.i0_from[e]) && finite(r.i1_from[e]) && finite(r.i2_from[e]) &&
-         finite(r.i0_to[e]) && finite(r.i1_to[e]) && finite(r.i2_to[e]) &&
-         finite(r.ia_from[e]) && finite(r.ib_from[e]) && finite(r.ic_from[e]) &&
-         finite(r.ia_to[e]) && finite(r.ib_to[e]) && finite(r.ic_to[e]) &&
-         finite(r.neutral_current_from[e]) && finite(r.neutral_current_to[e]);
+  const int elements = data.element_rows();
+  for (const Complex* x : {r.i0_from, r.i1_from, r.i2_from, r.i0_to, r.i1_to, r.i2_to, r.ia_from,
+                           r.ib_from, r.ic_from, r.ia_to, r.ib_to, r.ic_to,
+                           r.neutral_current_from, r.neutral_current_to}) {
+    flags |= not_finite_flags(x, 1, elements);
   }
-  return ok;
+  return (flags & 0x80000000u) == 0;
 }
 
 }  // namespace
