@@ -68,11 +68,14 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
 
   // From a bus with a count, every link passes the count on.  A count once
   // set is kept, so where a loop would give a bus two counts the first one
-  // found holds.
+  // found holds.  After its first visit every bus a bus links to has a
+  // count, so a later visit would pass nothing on: it is not made.
   bool changed = false;
+  bool passed_on[MAX_BUSES + 1] = {};
   auto visit = [&](int h) {
     const std::int32_t here = bus_shift[h];
-    if (here == SHIFT_UNSET) return;
+    if (here == SHIFT_UNSET || passed_on[h]) return;
+    passed_on[h] = true;
     for (int i = first_at[h]; i < first_at[h + 1]; ++i) {
       const Link link = links[i];
       if (bus_shift[link.bus] == SHIFT_UNSET) {
