@@ -263,6 +263,21 @@ void BM_OneFault(benchmark::State& state) {
 }
 BENCHMARK(BM_OneFault)->Arg(25)->Arg(50)->Arg(99);
 
+// The computation of that fault alone, into a record cleared once: each
+// fault writes every value it computes, as in a run, where only the
+// case's rows of the sequence results are cleared between faults.
+void BM_FaultComputation(benchmark::State& state) {
+  const CaseData& data = *loaded_case(state.range(0)).data;
+  const FaultSpec fault_spec = bus_6_ground_fault();
+  auto results = std::make_unique<FaultResults>();
+  for (auto _ : state) {
+    compute_fault_currents(data, fault_spec, *results);
+    compute_post_fault(data, fault_spec, *results);
+    benchmark::DoNotOptimize(results->results_finite);
+  }
+}
+BENCHMARK(BM_FaultComputation)->Arg(25)->Arg(50)->Arg(99);
+
 void BM_FaultReport(benchmark::State& state) {
   const CaseData& data = *loaded_case(state.range(0)).data;
   NullReport r;

@@ -455,5 +455,27 @@ TEST(PostFault, FaultWithoutAFiniteSolutionIsFlagged) {
   }
 }
 
+// A value that is not a number anywhere in the tables flags the fault even
+// when the fault currents are finite: a line of no impedance between buses
+// at different voltages carries an infinite current; one of a tiny
+// impedance a huge but finite one.
+TEST(PostFault, ABranchCurrentThatIsNotANumberFlagsTheFault) {
+  auto data = make_case(2, {line(1, 2)}, {}, {generator(1)});
+  testing::fill_impedance_matrices(*data);
+  struct Case {
+    Complex z1;
+    bool finite;
+  };
+  for (const Case c : {Case{{0.0f, 0.0f}, false}, Case{{0.0f, 1e-30f}, true},
+                       Case{{0.02f, 0.15f}, true}}) {
+    data->z1[1] = c.z1;
+    for (const int type : {1, 2, 3, 4}) {
+      auto r = fault(*data, 2, type, 0.0f, 0.1f);
+      ASSERT_TRUE(std::isfinite(r->fault_i1.re) && std::isfinite(r->fault_i1.im));
+      EXPECT_EQ(r->results_finite, c.finite) << c.z1.im << " type " << type;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

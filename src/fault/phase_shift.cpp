@@ -25,51 +25,62 @@ float shift_step_of(const CaseData& data) {
 void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shift)[MAX_BUSES + 1]) {
   const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
   const int elements = std::min(data.element_count(), MAX_ELEMENTS);
+  const auto is_bus = [&](int n) { return n >= 1 && n <= buses; };
   bus_shift[0] = 0;
   for (int n = 1; n <= buses; ++n) bus_shift[n] = SHIFT_UNSET;
   bus_shift[fault_bus] = 0;
+  int unset = is_bus(fault_bus) ? buses - 1 : buses;
 
-  // The elements at each bus, in element order (an element between two
-  // buses is at both), and the step change of each element, found once:
-  // a visit of a bus then looks only at its own elements.
-  int first_at[MAX_BUSES + 2] = {};
-  int at_bus[2 * MAX_ELEMENTS];
+  // The links of each bus, in element order: for every element between it
+  // and another bus, that bus and the step change going there (plus the
+  // element's change from its first end to its second, minus it the other
+  // way).  Only transformers change the count.  An element whose two ends
+  // are one bus, or that ends at the reference node, passes nothing on.
+  // Found once: a visit of a bus then follows only its own links.
+  struct Link {
+    int bus;
+    std::int32_t change;
+  };
   std::int32_t change[MAX_ELEMENTS + 1];
-  const auto is_bus = [&](int n) { return n >= 1 && n <= buses; };
+  for (int e = 1; e <= elements; ++e) change[e] = 0;
+  for (const int e : data.transformer_range()) {
+    if (e <= elements) change[e] = step_change(data, e);
+  }
+  int first_at[MAX_BUSES + 2] = {};
   for (int e = 1; e <= elements; ++e) {
     const int f = data.from_bus[e];
     const int t = data.to_bus[e];
-    if (is_bus(f)) ++first_at[f + 1];
-    if (is_bus(t) && t != f) ++first_at[t + 1];
-    change[e] = step_change(data, e);
+    if (f == t || !is_bus(f) || !is_bus(t)) continue;
+    ++first_at[f + 1];
+    ++first_at[t + 1];
   }
   for (int n = 1; n <= buses; ++n) first_at[n + 1] += first_at[n];
   int fill[MAX_BUSES + 1];
   for (int n = 1; n <= buses; ++n) fill[n] = first_at[n];
+  Link links[2 * MAX_ELEMENTS];
   for (int e = 1; e <= elements; ++e) {
     const int f = data.from_bus[e];
     const int t = data.to_bus[e];
-    if (is_bus(f)) at_bus[fill[f]++] = e;
-    if (is_bus(t) && t != f) at_bus[fill[t]++] = e;
+    if (f == t || !is_bus(f) || !is_bus(t)) continue;
+    links[fill[f]++] = Link{t, change[e]};
+    links[fill[t]++] = Link{f, -change[e]};
   }
 
-  // From a bus with a count, every element there passes the count on to
-  // its other end: plus the step change going from the first end to the
-  // second, minus it the other way.  A count once set is kept, so where a
-  // loop would give a bus two counts the first one found holds.
+  // From a bus with a count, every link passes the count on.  A count once
+  // set is kept, so where a loop would give a bus two counts the first one
+  // found holds.  After its first visit every bus a bus links to has a
+  // count, so a later visit would pass nothing on: it is not made.
   bool changed = false;
+  bool passed_on[MAX_BUSES + 1] = {};
   auto visit = [&](int h) {
-    if (bus_shift[h] == SHIFT_UNSET) return;
+    const std::int32_t here = bus_shift[h];
+    if (here == SHIFT_UNSET || passed_on[h]) return;
+    passed_on[h] = true;
     for (int i = first_at[h]; i < first_at[h + 1]; ++i) {
-      const int e = at_bus[i];
-      const int f = data.from_bus[e];
-      const int t = data.to_bus[e];
-      if (f == h && t != 0 && bus_shift[t] == SHIFT_UNSET) {
-        bus_shift[t] = bus_shift[h] + change[e];
-        changed = true;
-      }
-      if (t == h && f != 0 && bus_shift[f] == SHIFT_UNSET) {
-        bus_shift[f] = bus_shift[h] - change[e];
+      const Link link = links[i];
+      if (bus_shift[link.bus] == SHIFT_UNSET) {
+        bus_shift[link.bus] = here + link.change;
+        --unset;
         changed = true;
       }
     }
@@ -83,9 +94,7 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
     changed = false;
     for (int h = fault_bus; h <= buses; ++h) visit(h);
     for (int h = fault_bus - 1; h >= 1; --h) visit(h);
-    bool unset_left = false;
-    for (int n = 1; n <= buses; ++n) unset_left = unset_left || bus_shift[n] == SHIFT_UNSET;
-    if (!unset_left || !changed) break;
+    if (unset == 0 || !changed) break;
   }
 
   // An island has no electrical link with the faulted bus: the fault does

@@ -1,6 +1,9 @@
 // Post-fault bus voltages and element currents, from the sequence fault
 // currents injected at the faulted bus into the three impedance networks.
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 
 #include "fault/fault_analysis.h"
 #include "fault/phase_shift.h"
@@ -131,12 +134,29 @@ struct BusTurns {
   Turn of[MAX_BUSES + 1];
 };
 
+// Buses share a handful of step counts (along a chain from the faulted bus
+// the count changes by at most one step per bus, so it lies within
+// +-MAX_BUSES): the cos and sin of each count are worked out once.
 BusTurns bus_turns(const CaseData& data, int fault_bus) {
   std::int32_t bus_shift[MAX_BUSES + 1];
   find_bus_shifts(data, fault_bus, bus_shift);
   const float shift_step = shift_step_of(data);
+  Turn of_count[2 * MAX_BUSES + 1];
+  bool known[2 * MAX_BUSES + 1] = {};
   BusTurns turns{};
-  for (int n = 0; n <= data.bus_rows(); ++n) turns.of[n] = turn_of(bus_shift[n], shift_step);
+  for (int n = 0; n <= data.bus_rows(); ++n) {
+    const std::int32_t shift = bus_shift[n];
+    if (shift < -MAX_BUSES || shift > MAX_BUSES) {
+      turns.of[n] = turn_of(shift, shift_step);
+      continue;
+    }
+    const int i = shift + MAX_BUSES;
+    if (!known[i]) {
+      of_count[i] = turn_of(shift, shift_step);
+      known[i] = true;
+    }
+    turns.of[n] = of_count[i];
+  }
   return turns;
 }
 
@@ -183,20 +203,50 @@ void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResu
   }
 }
 
-// The current in sequence s that leaves `bus` through its lines and
-// transformers, and into the fault when the bus is the faulted one: summed
+// The ends of lines and transformers at one bus, in table order (a
+// branch's first end before its second), each as 2 x branch + 0 for the
+// first end or + 1 for the second: the order in which the currents leaving
+// the bus are summed.
+struct EndsAtBus {
+  int count = 0;
+  int end[2 * MAX_ELEMENTS];
+};
+
+void find_ends_at_bus(const CaseData& data, int bus, EndsAtBus& ends) {
+  ends.count = 0;
+  for (const int b : data.branch_range()) {
+    if (data.from_bus[b] == bus) ends.end[ends.count++] = 2 * b;
+    if (data.to_bus[b] == bus) ends.end[ends.count++] = 2 * b + 1;
+  }
+}
+
+// The current in one sequence that leaves a bus through its lines and
+// transformers (`from` and `to` are the branch end currents of that
+// sequence), and into the fault when the bus is the faulted one: summed
 // branch end by branch end in table order, each addition rounded, the
 // fault current last.
-Complex current_leaving(const CaseData& data, int bus, int fault_bus, const Complex* from,
+Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from,
                         const Complex* to, Complex fault_current) {
   Complex leaving{0.0f, 0.0f};
-  for (const int b : data.branch_range()) {
-    if (data.from_bus[b] == bus) leaving = added(leaving, from[b]);
-    if (data.to_bus[b] == bus) leaving = added(leaving, to[b]);
+  for (int i = 0; i < ends.count; ++i) {
+    const int end = ends.end[i];
+    leaving = added(leaving, (end & 1) != 0 ? to[end >> 1] : from[end >> 1]);
   }
-  if (bus == fault_bus) leaving = added(leaving, fault_current);
+  if (faulted) leaving = added(leaving, fault_current);
   return leaving;
 }
+
+// The admittance of every machine in each sequence (machine_admittance),
+// found once for the sharing below; indexed from the first generator.  The
+// parts are kept as plain numbers so that only the machines of the case
+// are ever written.
+struct MachineAdmittances {
+  bool takes_part[3][MAX_ELEMENTS];
+  long double re[3][MAX_ELEMENTS];
+  long double im[3][MAX_ELEMENTS];
+
+  Wide y(int s, int m) const { return Wide(re[s][m], im[s][m]); }
+};
 
 // The generator currents.  All machines at a bus share its voltage, so
 // between them they supply what leaves the bus, each in proportion to its
@@ -207,22 +257,35 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
   const Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
   const Complex fault_of[3] = {r.fault_i0, r.fault_i1, r.fault_i2};
 
+  static_assert(sizeof(MachineAdmittances) < 128 * 1024, "kept on the stack");
+  MachineAdmittances machines;
+  for (const int g : generators) {
+    for (int s = 0; s < 3; ++s) {
+      const int m = g - generators.first;
+      Wide y;
+      machines.takes_part[s][m] = machine_admittance(data, g, s, y);
+      machines.re[s][m] = y.re;
+      machines.im[s][m] = y.im;
+    }
+  }
+
+  EndsAtBus ends;
   for (const int g : generators) {
     const int bus = data.from_bus[g];
+    find_ends_at_bus(data, bus, ends);
     for (int s = 0; s < 3; ++s) {
-      Wide own;
-      if (!machine_admittance(data, g, s, own)) {
+      if (!machines.takes_part[s][g - generators.first]) {
         from_of[s][g] = Complex{0.0f, 0.0f};
         continue;
       }
+      const Wide own = machines.y(s, g - generators.first);
       const Complex leaving =
-          current_leaving(data, bus, fault_bus, from_of[s], to_of[s], fault_of[s]);
+          current_leaving(ends, bus == fault_bus, from_of[s], to_of[s], fault_of[s]);
       Wide total;
       int sharing = 0;
       for (const int h : generators) {
-        Wide y;
-        if (data.from_bus[h] == bus && machine_admittance(data, h, s, y)) {
-          total = total + y;
+        if (data.from_bus[h] == bus && machines.takes_part[s][h - generators.first]) {
+          total = total + machines.y(s, h - generators.first);
           ++sharing;
         }
       }
@@ -256,25 +319,38 @@ void synthesise_phase_values(const CaseData& data, FaultResults& r) {
   }
 }
 
-bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+// An infinity or a NaN has every exponent bit set: adding one to the
+// exponent field then carries into the sign bit, which no finite value's
+// does.  The flags of many values are gathered by OR.
+std::uint32_t not_finite_flag(float x) {
+  return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x00800000u;
+}
+std::uint32_t not_finite_flags(Complex z) { return not_finite_flag(z.re) | not_finite_flag(z.im); }
+
+// Of the values x[first..last].
+std::uint32_t not_finite_flags(const Complex* x, int first, int last) {
+  std::uint32_t flags = 0;
+  for (int i = first; i <= last; ++i) flags |= not_finite_flags(x[i]);
+  return flags;
+}
 
 // Whether every value that the report prints for this fault is a number.
 bool all_finite(const CaseData& data, const FaultResults& r) {
-  bool ok = finite(r.fault_i0) && finite(r.fault_i1) && finite(r.fault_i2) &&
-            finite(r.fault_ia) && finite(r.fault_ib) && finite(r.fault_ic) &&
-            finite(r.fault_ground_current);
-  for (int n = 1; n <= data.bus_rows(); ++n) {
-    ok = ok && finite(r.bus_v0[n]) && finite(r.bus_v1[n]) && finite(r.bus_v2[n]) &&
-         finite(r.bus_va[n]) && finite(r.bus_vb[n]) && finite(r.bus_vc[n]);
+  std::uint32_t flags = not_finite_flags(r.fault_i0) | not_finite_flags(r.fault_i1) |
+                        not_finite_flags(r.fault_i2) | not_finite_flags(r.fault_ia) |
+                        not_finite_flags(r.fault_ib) | not_finite_flags(r.fault_ic) |
+                        not_finite_flags(r.fault_ground_current);
+  const int buses = data.bus_rows();
+  for (const Complex* x : {r.bus_v0, r.bus_v1, r.bus_v2, r.bus_va, r.bus_vb, r.bus_vc}) {
+    flags |= not_finite_flags(x, 1, buses);
   }
-  for (int e = 1; e <= data.element_rows(); ++e) {
-    ok = ok && finite(r.i0_from[e]) && finite(r.i1_from[e]) && finite(r.i2_from[e]) &&
-         finite(r.i0_to[e]) && finite(r.i1_to[e]) && finite(r.i2_to[e]) &&
-         finite(r.ia_from[e]) && finite(r.ib_from[e]) && finite(r.ic_from[e]) &&
-         finite(r.ia_to[e]) && finite(r.ib_to[e]) && finite(r.ic_to[e]) &&
-         finite(r.neutral_current_from[e]) && finite(r.neutral_current_to[e]);
+  const int elements = data.element_rows();
+  for (const Complex* x : {r.i0_from, r.i1_from, r.i2_from, r.i0_to, r.i1_to, r.i2_to, r.ia_from,
+                           r.ib_from, r.ic_from, r.ia_to, r.ib_to, r.ic_to,
+                           r.neutral_current_from, r.neutral_current_to}) {
+    flags |= not_finite_flags(x, 1, elements);
   }
-  return ok;
+  return (flags & 0x80000000u) == 0;
 }
 
 }  // namespace

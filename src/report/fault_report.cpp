@@ -1,7 +1,6 @@
 #include "report/fault_report.h"
 
 #include <array>
-#include <initializer_list>
 #include <iterator>
 
 #include "no_solution.h"
@@ -103,40 +102,52 @@ const Layout kBlankLines("(/)");
 const Layout kTrailerRule("(/,/,/,T32,'----------------')");
 const Layout kTrailerTitle("(T34,'FIN DEL CASO',/,T32,'----------------')");
 
-using PairRule = PolarPair (*)(Complex);
+// The three rules of polar.h as types, so that a row writer made for one
+// of them calls it directly and can inline it.
+struct FullPair {
+  PolarPair operator()(Complex z) const { return full_pair(z); }
+};
+struct CutoffPair {
+  PolarPair operator()(Complex z) const { return cutoff_pair(z); }
+};
+struct NonzeroPair {
+  PolarPair operator()(Complex z) const { return nonzero_pair(z); }
+};
 
 // One table row: the names of its bus (or of an element's two ends, the
 // end where the values are measured first), then a (modulus, angle) pair
-// of each value under `rule`.
-void write_pairs_row(RecordIo& io, const Layout& layout, std::initializer_list<BusName> names,
-                     std::initializer_list<Complex> values, PairRule rule) {
-  std::array<OutItem, 2 + 2 * 4> items;
+// of each value under `Rule`.  The items are made in place, as many as the
+// row has.
+template <class Rule, std::size_t Names, std::size_t Values>
+void write_pairs_row(RecordIo& io, const Layout& layout, const BusName* const (&names)[Names],
+                     const Complex (&values)[Values]) {
+  std::array<OutItem, Names + 2 * Values> items;
   std::size_t n = 0;
-  for (const BusName& name : names) items[n++] = out(name);
-  for (const Complex& value : values) {
-    const PolarPair p = rule(value);
+  for (const BusName* name : names) items[n++] = out(*name);
+  for (const Complex value : values) {
+    const PolarPair p = Rule{}(value);
     items[n++] = out(p.modulus);
     items[n++] = out(p.angle);
   }
-  io.write(UNIT_REPORT, layout, OutItemSpan(items.data(), n));
+  io.write(UNIT_REPORT, layout, OutItemSpan(items.data(), items.size()));
 }
 
+template <class Rule>
 void write_bus_rows(RecordIo& io, const CaseData& data, const Complex* x0, const Complex* x1,
-                    const Complex* x2, PairRule rule) {
+                    const Complex* x2) {
   for (int k = 1; k <= data.bus_rows(); ++k) {
-    write_pairs_row(io, kBusRow, {data.bus_name[k]}, {x0[k], x1[k], x2[k]}, rule);
+    write_pairs_row<Rule>(io, kBusRow, {&data.bus_name[k]}, {x0[k], x1[k], x2[k]});
   }
 }
 
 // Both rows of line or transformer e: the first end's values under
-// `from_rule`, then the second end's, with the names swapped, under
-// `to_rule`.
+// `FromRule`, then the second end's, with the names swapped, under
+// `ToRule`.
+template <class FromRule, class ToRule, std::size_t Values>
 void write_both_ends(RecordIo& io, const Layout& layout, const CaseData& data, int e,
-                     std::initializer_list<Complex> from_values,
-                     std::initializer_list<Complex> to_values, PairRule from_rule,
-                     PairRule to_rule) {
-  write_pairs_row(io, layout, {data.from_name[e], data.to_name[e]}, from_values, from_rule);
-  write_pairs_row(io, layout, {data.to_name[e], data.from_name[e]}, to_values, to_rule);
+                     const Complex (&from_values)[Values], const Complex (&to_values)[Values]) {
+  write_pairs_row<FromRule>(io, layout, {&data.from_name[e], &data.to_name[e]}, from_values);
+  write_pairs_row<ToRule>(io, layout, {&data.to_name[e], &data.from_name[e]}, to_values);
 }
 
 // The sequence currents of lines or transformers: every row under the
@@ -144,8 +155,9 @@ void write_both_ends(RecordIo& io, const Layout& layout, const CaseData& data, i
 void write_sequence_branches(RecordIo& io, const CaseData& data, const FaultResults& r,
                              ElementRange range) {
   for (const int e : range) {
-    write_both_ends(io, kSequenceBranchRow, data, e, {r.i0_from[e], r.i1_from[e], r.i2_from[e]},
-                    {r.i0_to[e], r.i1_to[e], r.i2_to[e]}, cutoff_pair, cutoff_pair);
+    write_both_ends<CutoffPair, CutoffPair>(io, kSequenceBranchRow, data, e,
+                                            {r.i0_from[e], r.i1_from[e], r.i2_from[e]},
+                                            {r.i0_to[e], r.i1_to[e], r.i2_to[e]});
   }
 }
 
@@ -184,14 +196,15 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_sp
 
 // A table of one row per bus: its title and column headings, the units,
 // then the rows between two rules.
+template <class Rule>
 void write_bus_value_table(RecordIo& io, const CaseData& data, const Layout& title,
                            const Layout& columns, const Complex* x0, const Complex* x1,
-                           const Complex* x2, PairRule rule) {
+                           const Complex* x2) {
   io.write(UNIT_REPORT, title);
   io.write(UNIT_REPORT, columns);
   io.write(UNIT_REPORT, kVoltageUnits);
   io.write(UNIT_REPORT, kRule);
-  write_bus_rows(io, data, x0, x1, x2, rule);
+  write_bus_rows<Rule>(io, data, x0, x1, x2);
   io.write(UNIT_REPORT, kRule);
 }
 
@@ -208,8 +221,8 @@ void write_sequence_branch_table(RecordIo& io, const CaseData& data, const Fault
 
 void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kSequenceHeading);
-  write_bus_value_table(io, data, kSequenceVoltageTitle, kSequenceVoltageColumns, r.bus_v0,
-                        r.bus_v1, r.bus_v2, full_pair);
+  write_bus_value_table<FullPair>(io, data, kSequenceVoltageTitle, kSequenceVoltageColumns,
+                                  r.bus_v0, r.bus_v1, r.bus_v2);
   write_sequence_branch_table(io, data, r, kSequenceLineTitle, data.line_range());
   write_sequence_branch_table(io, data, r, kSequenceTransformerTitle, data.transformer_range());
 
@@ -217,8 +230,8 @@ void write_sequence_tables(RecordIo& io, const CaseData& data, const FaultResult
   // non-zero share still shows its direction here.
   io.write(UNIT_REPORT, kSequenceGeneratorHeading);
   for (const int e : data.generator_range()) {
-    write_pairs_row(io, kSequenceGeneratorRow, {data.from_name[e]},
-                    {r.i0_from[e], r.i1_from[e], r.i2_from[e]}, nonzero_pair);
+    write_pairs_row<NonzeroPair>(io, kSequenceGeneratorRow, {&data.from_name[e]},
+                                 {r.i0_from[e], r.i1_from[e], r.i2_from[e]});
   }
   io.write(UNIT_REPORT, kRule);
 }
@@ -229,8 +242,9 @@ void write_phase_line_table(RecordIo& io, const CaseData& data, const FaultResul
   io.write(UNIT_REPORT, kPhaseLineHeading);
   io.write(UNIT_REPORT, kRule);
   for (const int e : data.line_range()) {
-    write_both_ends(io, kPhaseLineRow, data, e, {r.ia_from[e], r.ib_from[e], r.ic_from[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e]}, nonzero_pair, cutoff_pair);
+    write_both_ends<NonzeroPair, CutoffPair>(io, kPhaseLineRow, data, e,
+                                             {r.ia_from[e], r.ib_from[e], r.ic_from[e]},
+                                             {r.ia_to[e], r.ib_to[e], r.ic_to[e]});
   }
   io.write(UNIT_REPORT, kRule);
 }
@@ -241,10 +255,10 @@ void write_phase_transformer_table(RecordIo& io, const CaseData& data, const Fau
   io.write(UNIT_REPORT, kPhaseTransformerHeading);
   io.write(UNIT_REPORT, kRule);
   for (const int e : data.transformer_range()) {
-    write_both_ends(io, kPhaseTransformerRow, data, e,
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
-                    {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]}, nonzero_pair,
-                    cutoff_pair);
+    write_both_ends<NonzeroPair, CutoffPair>(
+        io, kPhaseTransformerRow, data, e,
+        {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
+        {r.ia_to[e], r.ib_to[e], r.ic_to[e], r.neutral_current_to[e]});
   }
   io.write(UNIT_REPORT, kRule);
 }
@@ -254,17 +268,17 @@ void write_phase_transformer_table(RecordIo& io, const CaseData& data, const Fau
 void write_phase_generator_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseGeneratorHeading);
   for (const int e : data.generator_range()) {
-    write_pairs_row(io, kPhaseGeneratorRow, {data.from_name[e]},
-                    {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]},
-                    cutoff_pair);
+    write_pairs_row<CutoffPair>(
+        io, kPhaseGeneratorRow, {&data.from_name[e]},
+        {r.ia_from[e], r.ib_from[e], r.ic_from[e], r.neutral_current_from[e]});
   }
   io.write(UNIT_REPORT, kRule);
 }
 
 void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseHeading);
-  write_bus_value_table(io, data, kPhaseVoltageTitle, kPhaseVoltageColumns, r.bus_va, r.bus_vb,
-                        r.bus_vc, cutoff_pair);
+  write_bus_value_table<CutoffPair>(io, data, kPhaseVoltageTitle, kPhaseVoltageColumns,
+                                    r.bus_va, r.bus_vb, r.bus_vc);
   write_phase_line_table(io, data, r);
   write_phase_transformer_table(io, data, r);
   write_phase_generator_table(io, data, r);
