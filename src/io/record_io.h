@@ -206,6 +206,7 @@ class RecordIo {
   void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest, bool line_end);
+  void left_open(OutputUnit& dest);
   char* room(std::size_t needed);
   bool next_line(InputUnit& src, const FieldNames* names, bool end_is_error = true);
   std::string path_of(std::string_view file_name) const;
@@ -213,6 +214,7 @@ class RecordIo {
   std::vector<std::unique_ptr<OutputUnit>> outputs_;
   std::vector<std::unique_ptr<InputUnit>> inputs_;
   OutputUnit* console_out_ = nullptr;
+  InputUnit* console_in_ = nullptr;
   std::vector<OutputUnit*> kept_current_;  // the output files handed over at every prompt
   bool console_utf8_;
   std::string directory_;
