@@ -50,25 +50,29 @@ const Layout kAnotherRun(
 const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
 const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
 
-// A workspace record on the heap, every byte zero, as static storage would
-// be.  calloc takes a block this large straight from the system as fresh
-// zero pages, so the parts of the tables that a small network never
-// reaches are never touched (no page fault, no clearing); value
-// initialisation would write every byte of them first.  The records are
-// plain data, so the zero bytes are their zero values.
+// The records of a run, in one block on the heap, every byte zero, as
+// static storage would be.  calloc takes a block this large straight from
+// the system as fresh zero pages, so the parts of the tables that a small
+// network never reaches are never touched (no page fault, no clearing);
+// value initialisation, or a block small enough to come from the heap,
+// would write every byte of them first.  The records are plain data, so
+// the zero bytes are their zero values.
+struct Workspace {
+  CaseData data;
+  FaultSpec fault_spec;
+  FaultResults results;
+};
+static_assert(std::is_trivially_default_constructible_v<Workspace> &&
+              std::is_trivially_copyable_v<Workspace> && std::is_trivially_destructible_v<Workspace>);
+
 struct FreeBlock {
   void operator()(void* p) const noexcept { std::free(p); }
 };
-template <class Record>
-using Workspace = std::unique_ptr<Record, FreeBlock>;
 
-template <class Record>
-Workspace<Record> zeroed_workspace() {
-  static_assert(std::is_trivially_default_constructible_v<Record> &&
-                std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>);
-  void* block = std::calloc(1, sizeof(Record));
+std::unique_ptr<Workspace, FreeBlock> zeroed_workspace() {
+  void* block = std::calloc(1, sizeof(Workspace));
   if (block == nullptr) throw std::bad_alloc();
-  return Workspace<Record>(static_cast<Record*>(block));
+  return std::unique_ptr<Workspace, FreeBlock>(static_cast<Workspace*>(block));
 }
 
 bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
@@ -253,9 +257,10 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
                bool errors_utf8) {
   // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
-  const auto data = zeroed_workspace<CaseData>();
-  const auto fault_spec = zeroed_workspace<FaultSpec>();
-  const auto results = zeroed_workspace<FaultResults>();
+  const auto workspace = zeroed_workspace();
+  CaseData* const data = &workspace->data;
+  FaultSpec* const fault_spec = &workspace->fault_spec;
+  FaultResults* const results = &workspace->results;
   ProgramIo io(keyboard, screen, screen_utf8, directory);
   // A batch study's screen is not shown: its diagnostics need no line of
   // their own after a prompt.
