@@ -370,6 +370,37 @@ TEST(Diagnostic, TheKeyboardNamesTheQuestion) {
   EXPECT_EQ(plain.str(), "l\xA1nea\n");
 }
 
+// Whether the screen is shown at every prompt (a keyboard that waits for
+// the user) or later in one piece (answers ahead), a diagnostic names the
+// same question: the last line with text written before the answer was
+// asked for, blank lines after it passed over, and a line continued after
+// an answered prompt counted from where the prompt ended.
+TEST(Diagnostic, TheQuestionIsTheSameWithAnswersAhead) {
+  const auto messages = [](bool ahead) {
+    std::ostringstream screen;
+    WaitingKeyboard keys({"1\n", "2\n", "x\n"}, screen);
+    std::istream waiting(&keys);
+    std::istringstream typed("1\n2\nx\n");
+    ProgramIo io(ahead ? static_cast<std::istream&>(typed) : waiting, screen);
+    std::int32_t n = 0;
+    io.write(UNIT_SCREEN, Layout("(T5,'Primera? ',$)"));
+    io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)});
+    io.write(UNIT_SCREEN, Layout("(T3,'Segunda? ',$)"));
+    io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)});
+    io.write(UNIT_SCREEN, Layout("(/,T5,'Tercera',/,T5,'pregunta? ',/,/)"));
+    std::vector<std::string> said;
+    said.push_back(io_error_of([&] { io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)}); }));
+    io.write(UNIT_SCREEN, Layout("(T5,'Ultima? ',/,'  ')"));
+    said.push_back(io_error_of([&] { io.read_line(UNIT_KEYBOARD); }));
+    return said;
+  };
+  const std::vector<std::string> expected = {
+      "teclado, linea 3, respuesta a \"pregunta?\": 'x' no es un numero entero",
+      "teclado: las respuestas terminan en la linea 3; falta la respuesta a \"Ultima?\""};
+  EXPECT_EQ(messages(false), expected);
+  EXPECT_EQ(messages(true), expected);
+}
+
 TEST(Diagnostic, Messages) {
   struct Case {
     const char* input;

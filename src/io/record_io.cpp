@@ -162,19 +162,20 @@ struct RecordIo::OutputUnit {
   void remember_shown() {
     if (buffer.size() <= seen) return;
     line_open = buffer.back() != '\n';
-    std::size_t end = buffer.size();
+    const char* const text = buffer.data();
     const std::size_t from = seen;
     seen = buffer.size();
-    while (end > from) {
-      std::size_t start = buffer.rfind('\n', end - 1);
-      start = start == std::string::npos || start < from ? from : start + 1;
-      const std::string_view text(buffer.data() + start, end - start);
-      if (text.find_first_not_of(" \r") != std::string_view::npos) {
-        last_shown.assign(text);
-        return;
-      }
-      end = start > from ? start - 1 : from;
-    }
+    // The last character that shows (no blank, no line end) since `from`,
+    // then its whole line: back to the line end before it (or `from`), on
+    // to the line end after it (or the end of the text).
+    std::size_t at = buffer.size();
+    while (at > from && (text[at - 1] == ' ' || text[at - 1] == '\r' || text[at - 1] == '\n')) --at;
+    if (at == from) return;
+    std::size_t end = at;
+    while (end < buffer.size() && text[end] != '\n') ++end;
+    std::size_t start = at - 1;
+    while (start > from && text[start - 1] != '\n') --start;
+    last_shown.assign(text + start, end - start);
   }
   // Hands everything written so far to the operating system, so that the
   // file keeps it whatever becomes of the process afterwards.
