@@ -357,7 +357,7 @@ RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console
           u.stream = &console_out;
           u.open = true;
           u.flush_size = kScreenFlushSize;
-          u.buffer.reserve(kScreenFlushSize + kLineEnd.size());
+          u.buffer.reserve(2 * kScreenFlushSize);  // a block and the WRITE that fills it
           console_out_ = &u;
         }
         break;
