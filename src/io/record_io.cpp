@@ -483,7 +483,7 @@ class RecordIo::Writer {
     format_f(columns(f.pos, f.width), item.real_value, f.op.width, f.op.decimals);
   }
 
-  // The last record: ended, or left open by "$" and shown at once.
+  // The last record: ended, or left open by "$" (a prompt).
   void finish() {
     io_.end_record(dest_, !keep_open_);
     if (keep_open_) io_.left_open(dest_);

@@ -9,6 +9,11 @@
 // unchanged (code page 850), except on a console output that is asked to
 // show them as UTF-8.
 //
+// What is written to the console is shown whenever the keyboard would make
+// the program wait for the user: at a prompt (a record left open by "$")
+// and before a READ from the keyboard.  While the keyboard holds answers
+// typed or piped ahead, nobody waits, and the text is shown in blocks.
+//
 // An I/O or data error (a character that cannot belong to a number, the end
 // of the input during a READ, a file that cannot be opened or written)
 // throws `IoError`, whose text says in the user's terms what to fix: the
