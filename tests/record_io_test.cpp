@@ -104,12 +104,71 @@ TEST(Write, DollarLeavesTheRecordOpenAndTheNextWriteFollowsOnTheSameLine) {
   EXPECT_EQ(c.shown(), "    Falla tipo:   4" + std::string(kEnd));
 }
 
-TEST(Write, AReadShowsEverythingWrittenBefore) {
-  Console c{"s\n"};
-  c.io.write(UNIT_SCREEN, Layout("('Desea seguir?')"));
+// A keyboard with nothing typed ahead, as a terminal is: it hands over its
+// lines in pieces, each only when asked for, and notes what the screen shows
+// at that moment, when the user would be waiting to type.
+class WaitingKeyboard : public std::streambuf {
+ public:
+  WaitingKeyboard(std::vector<std::string> pieces, const std::ostringstream& screen)
+      : pieces_(std::move(pieces)), screen_(screen) {}
+  std::vector<std::string> shown_when_asked;
+
+ protected:
+  int_type underflow() override {
+    if (next_ == pieces_.size()) return traits_type::eof();
+    shown_when_asked.push_back(screen_.str());
+    std::string& piece = pieces_[next_++];
+    setg(piece.data(), piece.data(), piece.data() + piece.size());
+    return traits_type::to_int_type(piece[0]);
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t next_ = 0;
+  const std::ostringstream& screen_;
+};
+
+TEST(Write, AReadThatWaitsForTheUserShowsEverythingWrittenBefore) {
+  std::ostringstream screen;
+  WaitingKeyboard keys({"s\n", "4", "2\n"}, screen);
+  std::istream keyboard(&keys);
+  ProgramIo io(keyboard, screen);
+  io.write(UNIT_SCREEN, Layout("('Desea seguir?')"));
+  Chars<1> answer{};
+  io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});  // no explicit flush
+  io.write(UNIT_SCREEN, Layout("(/,'Falla tipo: ',$)"));
+  std::int32_t type = 0;
+  // The answer comes in two pieces: the screen is shown before each wait.
+  io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(type)});
+  EXPECT_EQ(type, 42);
+  const std::string all = records({"Desea seguir?", ""}) + "Falla tipo: ";
+  EXPECT_EQ(keys.shown_when_asked,
+            (std::vector<std::string>{records({"Desea seguir?"}), all, all}));
+}
+
+// Answers piped or typed ahead are taken without waiting: the screen's
+// text then goes out with what follows, at the latest when the keyboard has
+// nothing more to give at once, and the diagnostics still name the
+// question each answer was given to.
+TEST(Write, AnswersAheadLetTheScreenGoOutInOnePiece) {
+  Console c{"s\nx\n"};
+  std::ostringstream errors;
+  c.io.set_diagnostics(errors, true, "kestro: ");
+  c.io.write(UNIT_SCREEN, Layout("(T5,'Desea seguir? ',$)"));
   Chars<1> answer{};
   c.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
-  EXPECT_EQ(c.screen.str(), records({"Desea seguir?"}));  // no explicit flush
+  c.io.write(UNIT_SCREEN, Layout("(/,T5,'Falla tipo: ',$)"));
+  EXPECT_EQ(c.screen.str(), "");
+  std::int32_t type = 0;
+  EXPECT_EQ(io_error_of([&] { c.io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(type)}); }),
+            "teclado, linea 2, respuesta a \"Falla tipo:\": 'x' no es un numero entero");
+  EXPECT_EQ(c.screen.str(), "");
+  // The answers are used up: the question is shown before the program waits.
+  c.io.write(UNIT_SCREEN, Layout("(/,T5,'Otra? ',$)"));
+  const std::string shown = records({"    Desea seguir? ", "    Falla tipo: "}) + "    Otra? ";
+  EXPECT_EQ(c.screen.str(), shown);
+  EXPECT_FALSE(c.io.read_if_any(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)}));
+  EXPECT_EQ(c.screen.str(), shown);
 }
 
 TEST(Write, ListDirected) {
@@ -309,6 +368,37 @@ TEST(Diagnostic, TheKeyboardNamesTheQuestion) {
   c.io.write(UNIT_SCREEN, Layout("('listo')"));
   c.io.diagnose("l\xC3\xADnea");
   EXPECT_EQ(plain.str(), "l\xA1nea\n");
+}
+
+// Whether the screen is shown at every prompt (a keyboard that waits for
+// the user) or later in one piece (answers ahead), a diagnostic names the
+// same question: the last line with text written before the answer was
+// asked for, blank lines after it passed over, and a line continued after
+// an answered prompt counted from where the prompt ended.
+TEST(Diagnostic, TheQuestionIsTheSameWithAnswersAhead) {
+  const auto messages = [](bool ahead) {
+    std::ostringstream screen;
+    WaitingKeyboard keys({"1\n", "2\n", "x\n"}, screen);
+    std::istream waiting(&keys);
+    std::istringstream typed("1\n2\nx\n");
+    ProgramIo io(ahead ? static_cast<std::istream&>(typed) : waiting, screen);
+    std::int32_t n = 0;
+    io.write(UNIT_SCREEN, Layout("(T5,'Primera? ',$)"));
+    io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)});
+    io.write(UNIT_SCREEN, Layout("(T3,'Segunda? ',$)"));
+    io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)});
+    io.write(UNIT_SCREEN, Layout("(/,T5,'Tercera',/,T5,'pregunta? ',/,/)"));
+    std::vector<std::string> said;
+    said.push_back(io_error_of([&] { io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(n)}); }));
+    io.write(UNIT_SCREEN, Layout("(T5,'Ultima? ',/,'  ')"));
+    said.push_back(io_error_of([&] { io.read_line(UNIT_KEYBOARD); }));
+    return said;
+  };
+  const std::vector<std::string> expected = {
+      "teclado, linea 3, respuesta a \"pregunta?\": 'x' no es un numero entero",
+      "teclado: las respuestas terminan en la linea 3; falta la respuesta a \"Ultima?\""};
+  EXPECT_EQ(messages(false), expected);
+  EXPECT_EQ(messages(true), expected);
 }
 
 TEST(Diagnostic, Messages) {

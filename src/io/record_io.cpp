@@ -34,6 +34,10 @@ constexpr std::string_view kLineEnd = "\n";
 // size (and at every prompt), each block in one write: the files are not
 // buffered again by the C library, which would cut a block into pieces.
 constexpr std::size_t kFlushSize = 1 << 18;
+// The console's text is held back only while the keyboard has answers
+// waiting; a smaller block keeps the memory it passes through small and
+// warm.
+constexpr std::size_t kScreenFlushSize = 1 << 14;
 // Bytes of one input line that are kept; the rest of a longer line is
 // skipped (no field of a line of text reaches that far).
 constexpr std::size_t kMaxLine = 1 << 16;
@@ -126,10 +130,15 @@ struct RecordIo::OutputUnit {
   std::uint64_t written = 0;  // bytes handed to the file by this run
   bool cut_pending = false;   // an older file is being written over from its first byte
   bool cuttable = false;      // a plain file, which can be cut (not a device or a pipe)
+  std::size_t flush_size = kFlushSize;  // a buffer this full is handed on
   // Console: whether its last record was left open by a prompt, and the
-  // last line with text shown on it (the question being answered).
+  // last line with text shown on it (the question being answered).  Both
+  // are taken at every prompt and every READ from the keyboard, from the
+  // text written since (buffer from `seen` on), whether or not that text
+  // has gone to the screen yet.
   bool line_open = false;
   std::string last_shown;
+  std::size_t seen = 0;
 
   void flush() {
     // An internal WRITE has nowhere to send its record; it stays here.
@@ -147,21 +156,26 @@ struct RecordIo::OutputUnit {
       ok = static_cast<bool>(*stream);
     }
     buffer.clear();
+    seen = 0;
     if (!ok) fail_write();
   }
   void remember_shown() {
+    if (buffer.size() <= seen) return;
     line_open = buffer.back() != '\n';
-    std::size_t end = buffer.size();
-    while (end > 0) {
-      std::size_t start = buffer.rfind('\n', end - 1);
-      start = start == std::string::npos ? 0 : start + 1;
-      const std::string_view text(buffer.data() + start, end - start);
-      if (text.find_first_not_of(" \r") != std::string_view::npos) {
-        last_shown.assign(text);
-        return;
-      }
-      end = start > 0 ? start - 1 : 0;
-    }
+    const char* const text = buffer.data();
+    const std::size_t from = seen;
+    seen = buffer.size();
+    // The last character that shows (no blank, no line end) since `from`,
+    // then its whole line: back to the line end before it (or `from`), on
+    // to the line end after it (or the end of the text).
+    std::size_t at = buffer.size();
+    while (at > from && (text[at - 1] == ' ' || text[at - 1] == '\r' || text[at - 1] == '\n')) --at;
+    if (at == from) return;
+    std::size_t end = at;
+    while (end < buffer.size() && text[end] != '\n') ++end;
+    std::size_t start = at - 1;
+    while (start > from && text[start - 1] != '\n') --start;
+    last_shown.assign(text + start, end - start);
   }
   // Hands everything written so far to the operating system, so that the
   // file keeps it whatever becomes of the process afterwards.
@@ -215,10 +229,24 @@ struct RecordIo::InputUnit {
   bool terminated = false;  // the current record ended with a line end
   std::string question;     // console: the question shown when the record was asked for
   bool question_utf8 = false;
+  // Console: the screen, whose text is shown before the keyboard is made to
+  // wait for the user.
+  OutputUnit* screen = nullptr;
 
+  // Whether the console has a character that can be taken without waiting
+  // (typed or piped ahead).
+  bool ready() const {
+    std::streambuf* keys = stream != nullptr ? stream->rdbuf() : nullptr;
+    return keys != nullptr && keys->in_avail() > 0;
+  }
   int get() {
     if (file != nullptr) return std::getc(file);
-    return stream->rdbuf() != nullptr ? stream->rdbuf()->sbumpc() : EOF;
+    std::streambuf* keys = stream->rdbuf();
+    if (keys == nullptr) return EOF;
+    // Nothing is left to take at once: the user may now be asked to type,
+    // and must see everything written before.
+    if (screen != nullptr && keys->in_avail() <= 0) screen->flush();
+    return keys->sbumpc();
   }
 
   // Reads the next record; false at the end of the input.  A stream that
@@ -328,7 +356,8 @@ RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console
           u.name = decl.name;
           u.stream = &console_out;
           u.open = true;
-          u.buffer.reserve(kFlushSize);
+          u.flush_size = kScreenFlushSize;
+          u.buffer.reserve(2 * kScreenFlushSize);  // a block and the WRITE that fills it
           console_out_ = &u;
         }
         break;
@@ -343,11 +372,13 @@ RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console
           u.stream = &console_in;
           u.open = true;
           console_in_bound = true;
+          console_in_ = &u;
         }
         break;
       }
     }
   }
+  if (console_in_ != nullptr) console_in_->screen = console_out_;
   record_.resize(512);
 }
 
@@ -413,7 +444,20 @@ void RecordIo::end_record(OutputUnit& dest, bool line_end) {
   }
   if (line_end) dest.buffer.append(kLineEnd);
   record_len_ = 0;
-  if (dest.buffer.size() >= kFlushSize) dest.flush();
+  if (dest.buffer.size() >= dest.flush_size) dest.flush();
+}
+
+// A record left open by "$" (a prompt) goes to a file at once.  On the
+// console it is shown at once unless the keyboard holds answers already:
+// then nobody waits at it, and it goes out with what follows, at the
+// latest when the keyboard runs out.
+void RecordIo::left_open(OutputUnit& dest) {
+  if (&dest != console_out_) {
+    dest.flush();
+    return;
+  }
+  dest.remember_shown();
+  if (console_in_ == nullptr || !console_in_->ready()) dest.flush();
 }
 
 // The writing side of the walk.  Text and fields are written straight into
@@ -439,10 +483,10 @@ class RecordIo::Writer {
     format_f(columns(f.pos, f.width), item.real_value, f.op.width, f.op.decimals);
   }
 
-  // The last record: ended, or left open by "$" and shown at once.
+  // The last record: ended, or left open by "$" (a prompt).
   void finish() {
     io_.end_record(dest_, !keep_open_);
-    if (keep_open_) dest_.flush();
+    if (keep_open_) io_.left_open(dest_);
   }
 
  private:
@@ -510,7 +554,11 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
   }
   buf.resize(base + extent);
   if (!keep_open) buf.append(kLineEnd);
-  if (keep_open || buf.size() >= kFlushSize) dest.flush();
+  if (keep_open) [[unlikely]] {
+    left_open(dest);
+  } else if (buf.size() >= dest.flush_size) [[unlikely]] {
+    dest.flush();
+  }
 }
 
 // Runs `layout` over `items`, leaving every record it completes in `dest`;
@@ -581,15 +629,17 @@ void RecordIo::flush_screen() {
 
 bool RecordIo::next_line(InputUnit& src, const FieldNames* names, bool end_is_error) {
   if (src.is_console()) {
-    // What was written is visible, and the files declared so hold it,
-    // while the program waits for the user.
-    flush_screen();
-    for (OutputUnit* u : kept_current_) {
-      if (u->open) u->hand_over();
-    }
+    // What was written is visible while the program waits for the user
+    // (the screen is shown here, or by fetch the moment the keyboard has
+    // nothing left to give at once), and the files declared so hold it.
     if (console_out_ != nullptr) {
+      console_out_->remember_shown();
+      if (!src.ready()) console_out_->flush();
       src.question = console_out_->last_shown;
       src.question_utf8 = console_utf8_;
+    }
+    for (OutputUnit* u : kept_current_) {
+      if (u->open) u->hand_over();
     }
   }
   if (src.fetch()) return true;

@@ -9,6 +9,11 @@
 // unchanged (code page 850), except on a console output that is asked to
 // show them as UTF-8.
 //
+// What is written to the console is shown whenever the keyboard would make
+// the program wait for the user: at a prompt (a record left open by "$")
+// and before a READ from the keyboard.  While the keyboard holds answers
+// typed or piped ahead, nobody waits, and the text is shown in blocks.
+//
 // An I/O or data error (a character that cannot belong to a number, the end
 // of the input during a READ, a file that cannot be opened or written)
 // throws `IoError`, whose text says in the user's terms what to fix: the
@@ -206,6 +211,7 @@ class RecordIo {
   void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest, bool line_end);
+  void left_open(OutputUnit& dest);
   char* room(std::size_t needed);
   bool next_line(InputUnit& src, const FieldNames* names, bool end_is_error = true);
   std::string path_of(std::string_view file_name) const;
@@ -213,6 +219,7 @@ class RecordIo {
   std::vector<std::unique_ptr<OutputUnit>> outputs_;
   std::vector<std::unique_ptr<InputUnit>> inputs_;
   OutputUnit* console_out_ = nullptr;
+  InputUnit* console_in_ = nullptr;
   std::vector<OutputUnit*> kept_current_;  // the output files handed over at every prompt
   bool console_utf8_;
   std::string directory_;

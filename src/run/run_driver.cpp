@@ -1,8 +1,11 @@
 #include "run/run_driver.h"
 
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <ostream>
+#include <type_traits>
 
 #include "case/data_listing.h"
 #include "fault/fault_analysis.h"
@@ -46,6 +49,31 @@ const Layout kAnotherRun(
 // finished, so only the question is asked.
 const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
 const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
+
+// The records of a run, in one block on the heap, every byte zero, as
+// static storage would be.  calloc takes a block this large straight from
+// the system as fresh zero pages, so the parts of the tables that a small
+// network never reaches are never touched (no page fault, no clearing);
+// value initialisation, or a block small enough to come from the heap,
+// would write every byte of them first.  The records are plain data, so
+// the zero bytes are their zero values.
+struct Workspace {
+  CaseData data;
+  FaultSpec fault_spec;
+  FaultResults results;
+};
+static_assert(std::is_trivially_default_constructible_v<Workspace> &&
+              std::is_trivially_copyable_v<Workspace> && std::is_trivially_destructible_v<Workspace>);
+
+struct FreeBlock {
+  void operator()(void* p) const noexcept { std::free(p); }
+};
+
+std::unique_ptr<Workspace, FreeBlock> zeroed_workspace() {
+  void* block = std::calloc(1, sizeof(Workspace));
+  if (block == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<Workspace, FreeBlock>(static_cast<Workspace*>(block));
+}
 
 bool is_no(const Chars<2>& flag) { return flag == std::string_view("NO"); }
 
@@ -229,9 +257,10 @@ int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& error
                bool errors_utf8) {
   // The workspace is large (three 99 x 99 complex matrices and the result
   // tables), so it lives on the heap, zero-filled like static storage.
-  auto data = std::make_unique<CaseData>();
-  auto fault_spec = std::make_unique<FaultSpec>();
-  auto results = std::make_unique<FaultResults>();
+  const auto workspace = zeroed_workspace();
+  CaseData* const data = &workspace->data;
+  FaultSpec* const fault_spec = &workspace->fault_spec;
+  FaultResults* const results = &workspace->results;
   ProgramIo io(keyboard, screen, screen_utf8, directory);
   // A batch study's screen is not shown: its diagnostics need no line of
   // their own after a prompt.
