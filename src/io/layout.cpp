@@ -1,6 +1,5 @@
 #include "io/layout.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace kestro {
@@ -24,6 +23,11 @@ struct Count {
   long value = 1;
   bool written = false;
 };
+
+// The notation is ASCII: letters in either case, digits.  (The C library's
+// classification would also answer for the locale of the moment.)
+constexpr char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr bool is_digit_ascii(char c) { return c >= '0' && c <= '9'; }
 
 // Recursive-descent compiler of one layout into unrolled descriptors.
 class Compiler {
@@ -52,12 +56,19 @@ class Compiler {
     throw LayoutError(msg);
   }
 
+  // The same fault found at the end of the text, where the walk would
+  // have stopped.
+  [[noreturn]] void fail_at_end(const char* what) {
+    at_ = text_.size();
+    fail(what);
+  }
+
   void skip_blanks() {
     while (at_ < text_.size() && text_[at_] == ' ') ++at_;
   }
   bool peek(char c) {
     skip_blanks();
-    return at_ < text_.size() && std::toupper(static_cast<unsigned char>(text_[at_])) == c;
+    return at_ < text_.size() && upper_ascii(text_[at_]) == c;
   }
   bool take(char c) {
     if (!peek(c)) return false;
@@ -66,7 +77,7 @@ class Compiler {
   }
   bool peek_digit() {
     skip_blanks();
-    return at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_]));
+    return at_ < text_.size() && is_digit_ascii(text_[at_]);
   }
   // An unsigned number; blanks between its digits are ignored.
   long number() {
@@ -125,7 +136,7 @@ class Compiler {
     const Count count = repeat_count();
     skip_blanks();
     if (at_ >= text_.size()) fail("descriptor expected");
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[at_])));
+    const char c = upper_ascii(text_[at_]);
     ++at_;
     if (c == '(') {
       group(count.value, depth, reversion);
@@ -162,8 +173,17 @@ class Compiler {
     }
   }
 
-  // 'text', with '' for an apostrophe, written n times.
+  // 'text', with '' for an apostrophe, written n times.  A text without
+  // a doubled apostrophe (nearly all) is taken as it stands.
   void quoted_text(long repeat) {
+    const std::size_t close = text_.find('\'', at_);
+    if (close == std::string_view::npos) fail_at_end("unterminated text");
+    if (close + 1 >= text_.size() || text_[close + 1] != '\'') {
+      const std::string_view literal = text_.substr(at_, close - at_);
+      at_ = close + 1;
+      emit_text(literal, repeat);
+      return;
+    }
     std::string literal;
     for (;;) {
       if (at_ >= text_.size()) fail("unterminated text");
@@ -269,6 +289,8 @@ constexpr std::size_t kMaxImageRecord = 1 << 16;
 
 Layout::Layout(std::string_view text) : source_(text) {
   std::vector<Written> written;
+  written.reserve(text.size());
+  pool_.reserve(text.size());
   std::size_t written_reversion = 0;
   Compiler(source_, pool_, written).compile(written_reversion);
 
@@ -329,6 +351,8 @@ Layout::Layout(std::string_view text) : source_(text) {
 // known here, or that writes over what it wrote before (a T to the left),
 // has no image and is walked as it stands.
 bool Layout::build_image() {
+  steps_.reserve(ops_.size());
+  image_.reserve(pool_.size() + 80);
   std::size_t pos = 0;
   std::size_t extent = 0;
   std::size_t record_at = 0;
