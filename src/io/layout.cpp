@@ -360,6 +360,7 @@ bool Layout::build_image() {
     image_.resize(record_at + extent, ' ');
     records_.push_back(RecordSpan{static_cast<std::uint32_t>(record_at),
                                   static_cast<std::uint32_t>(extent)});
+    image_.append(kLineEnd);
     record_at = image_.size();
   };
   for (std::size_t i = 0; i < ops_.size(); ++i) {
@@ -371,7 +372,8 @@ bool Layout::build_image() {
                                                       : ItemKind::kReal;
       steps_.push_back(ImageStep{kind, item_kind, o.width, o.decimals,
                                  static_cast<std::uint32_t>(pos),
-                                 static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i)});
+                                 static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i),
+                                 static_cast<std::uint32_t>(record_at)});
     };
     switch (o.kind) {
       case OpKind::kMove:

@@ -28,6 +28,14 @@ class LayoutError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// The end of a record in the files and on the screen: the platform's own
+// line end.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
+
 enum class OpKind : std::uint8_t {
   kText,    // literal text: `width` bytes of the pool from `text_at`
   kMove,    // a move with no operation after it before the reversion point
@@ -84,6 +92,8 @@ struct ImageStep {
   // an item; "/": the length of the record it ends.
   std::uint32_t extent;
   std::uint32_t op;  // index in ops(), for diagnostics
+  // Where the step's record starts in the layout's whole image.
+  std::uint32_t record_at;
 };
 
 class Layout {
@@ -117,6 +127,9 @@ class Layout {
   std::string_view record_image(std::size_t r) const {
     return std::string_view(image_).substr(records_[r].at, records_[r].length);
   }
+  // The images of all the records of one WRITE, each followed by its line
+  // end (kLineEnd): what a WRITE that fills every field writes.
+  std::string_view whole_image() const { return image_; }
   // The length of the last record when the WRITE runs to the end of the layout.
   std::uint32_t final_extent() const { return final_extent_; }
 

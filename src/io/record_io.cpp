@@ -24,12 +24,6 @@ namespace kestro {
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kLineEnd = "\r\n";
-#else
-constexpr std::string_view kLineEnd = "\n";
-#endif
-
 // Output is collected and handed to the file or stream in blocks of this
 // size (and at every prompt), each block in one write: the files are not
 // buffered again by the C library, which would cut a block into pieces.
@@ -505,40 +499,38 @@ class RecordIo::Writer {
 };
 
 // The same WRITE from the layout's ready image, straight into the unit's
-// buffer: each record's image is copied whole, its fields filled in place,
-// and the record cut where the walk stops (at the first field without an
-// item).  The records and their line ends are those of the walk.
+// buffer: the image of all its records, line ends included, is copied in
+// one piece, its fields filled in place, and the output cut where the walk
+// stops (at the first field without an item), the record there ended.  The
+// records and their line ends are those of the walk.
 void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
   std::string& buf = dest.buffer;
+  const std::string_view image = layout.whole_image();
+  const std::size_t start = buf.size();
+  buf.append(image);
+  char* const out = buf.data() + start;
   const OutItem* const first_item = items.data();
   const OutItem* item = first_item;
   const OutItem* const last_item = first_item + items.size();
-  std::size_t record = 0;
-  std::size_t base = buf.size();
-  buf.append(layout.record_image(0));
   bool keep_open = false;
-  std::size_t extent = layout.final_extent();
+  // The end of the last record written, before its line end.
+  std::size_t end = image.size() - kLineEnd.size();
   for (const ImageStep& s : layout.image_steps()) {
     if (!is_data(s.kind)) [[unlikely]] {
-      if (s.kind == OpKind::kDollar) {
-        keep_open = true;
-      } else {
-        buf.append(kLineEnd);
-        base = buf.size();
-        buf.append(layout.record_image(++record));
-      }
+      // A "/" needs nothing: its line end is in the image.
+      if (s.kind == OpKind::kDollar) keep_open = true;
       continue;
     }
     if (item == last_item) {
-      extent = s.extent;
+      end = s.record_at + s.extent;
       break;
     }
     if (item->kind != s.item_kind) [[unlikely]] {
       // The records this WRITE completed stay, as on the walk.
-      buf.resize(base);
+      buf.resize(start + s.record_at);
       refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
     }
-    char* at = buf.data() + base + s.column;
+    char* const at = out + s.record_at + s.column;
     switch (s.kind) {
       case OpKind::kF:
         format_f(at, item->real_value, s.width, s.decimals);
@@ -552,8 +544,11 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
     }
     ++item;
   }
-  buf.resize(base + extent);
-  if (!keep_open) buf.append(kLineEnd);
+  if (!keep_open) {
+    std::memcpy(out + end, kLineEnd.data(), kLineEnd.size());
+    end += kLineEnd.size();
+  }
+  buf.resize(start + end);
   if (keep_open) [[unlikely]] {
     left_open(dest);
   } else if (buf.size() >= dest.flush_size) [[unlikely]] {
