@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace kestro {
 
@@ -172,7 +173,7 @@ void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d)
 }
 
 // w blanks at `out`, for 4 <= w <= 16, in two overlapping word stores.
-void blank_field(char* out, std::size_t w) {
+[[gnu::always_inline]] inline void blank_field(char* out, std::size_t w) {
   static constexpr char kBlanks[] = "        ";
   if (w >= 8) {
     std::memcpy(out, kBlanks, 8);
@@ -186,7 +187,14 @@ void blank_field(char* out, std::size_t w) {
 // The F field of the fields of every day straight into its columns: n
 // below 2^32, 1 to 4 decimals, 4 to 16 columns.  The decimals are split
 // off by constant divisors, the length is known before a digit is written.
-void put_scaled_32(char* out, std::size_t w, std::uint32_t n, bool sign_bit, int d) {
+//   The width and the decimals come either as numbers or as constants of
+// the type (std::integral_constant): a field of the report's own widths is
+// then worked out with both known when it is compiled.
+template <class Width, class Decimals>
+[[gnu::always_inline]] inline void put_scaled_32(char* out, Width width, std::uint32_t n,
+                                                 bool sign_bit, Decimals decimals) {
+  const std::size_t w = width;
+  const int d = decimals;
   std::uint32_t whole = 0;
   std::uint32_t fraction = 0;
   switch (d) {
@@ -313,24 +321,68 @@ namespace {
 
 }  // namespace
 
-void format_f(char* out, float value, int w, int d) {
-  const auto width = static_cast<std::size_t>(w);
+namespace {
+
+// The usual field: a few decimals, a few columns, digits that fit 32 bits
+// (a NaN or an infinity fails the comparison); false for any other, which
+// the general conversion takes.  The rounding is that of exact_scaled.
+template <class Width, class Decimals>
+[[gnu::always_inline]] inline bool format_usual_f(char* out, float value, Width width,
+                                                  Decimals decimals) {
+  const std::size_t w = width;
+  const int d = decimals;
+  if (!(d >= 1 && d <= 4 && w >= 4 && w <= 16)) return false;
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+  constexpr double kTwo52 = 4503599627370496.0;
   const double x = value;
-  // The usual field: a few decimals, a few columns, digits that fit 32 bits
-  // (a NaN or an infinity fails the comparison).  The rounding is that of
-  // exact_scaled.
-  if (d >= 1 && d <= 4 && width >= 4 && width <= 16) [[likely]] {
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
-    constexpr double kTwo52 = 4503599627370496.0;
-    const double scaled = std::fabs(x * kPow10[d]);
-    if (scaled < 4294967295.0) [[likely]] {
-      const double rounded = (scaled + kTwo52) - kTwo52;
-      put_scaled_32(out, width, static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)),
-                    std::signbit(x), d);
-      return;
-    }
+  const double scaled = std::fabs(x * kPow10[d]);
+  if (!(scaled < 4294967295.0)) return false;
+  const double rounded = (scaled + kTwo52) - kTwo52;
+  put_scaled_32(out, width, static_cast<std::uint32_t>(static_cast<std::int64_t>(rounded)),
+                std::signbit(x), decimals);
+  return true;
+}
+
+template <std::size_t W, int D>
+bool format_fixed_f(char* out, float value) {
+  return format_usual_f(out, value, std::integral_constant<std::size_t, W>{},
+                        std::integral_constant<int, D>{});
+}
+
+constexpr int form(int w, int d) { return w << 8 | d; }
+
+}  // namespace
+
+void format_f(char* out, float value, int w, int d) {
+  bool done = false;
+  // The report's own forms, each with its width and decimals built in.
+  switch (form(w, d)) {
+    case form(5, 3):
+      done = format_fixed_f<5, 3>(out, value);
+      break;
+    case form(6, 3):
+      done = format_fixed_f<6, 3>(out, value);
+      break;
+    case form(7, 2):
+      done = format_fixed_f<7, 2>(out, value);
+      break;
+    case form(7, 3):
+      done = format_fixed_f<7, 3>(out, value);
+      break;
+    case form(7, 4):
+      done = format_fixed_f<7, 4>(out, value);
+      break;
+    case form(8, 3):
+      done = format_fixed_f<8, 3>(out, value);
+      break;
+    case form(8, 4):
+      done = format_fixed_f<8, 4>(out, value);
+      break;
+    default:
+      done = format_usual_f(out, value, static_cast<std::size_t>(w), d);
+      break;
   }
-  format_f_general(out, x, width, d);
+  if (!done) [[unlikely]] format_f_general(out, value, static_cast<std::size_t>(w), d);
 }
 
 namespace {
