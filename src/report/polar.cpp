@@ -87,16 +87,16 @@ constexpr Turn kTurns[16] = {
 //   Infinite and NaN parts go to the library, and so do two zero parts
 // (0 / 0 makes u, r and both ends NaN, and NaN ends compare unequal).
 inline bool radians_without_library(float re, float im, float& radians) {
-  const double ax = std::fabs(static_cast<double>(re));
-  const double ay = std::fabs(static_cast<double>(im));
-  // False for an infinite or NaN part: the sum of two finite floats is
-  // finite in double.
-  if (!(ax + ay <= std::numeric_limits<double>::max())) {
+  const float fx = std::fabs(re);
+  const float fy = std::fabs(im);
+  // False for an infinite or NaN part (and for the few parts so large that
+  // their sum passes the float range, which the library takes as well).
+  if (!(fx + fy <= std::numeric_limits<float>::max())) {
     return false;
   }
-  const bool steep = ay > ax;
-  const double a = std::max(ax, ay);  // b / a <= 1: the first octant
-  const double b = std::min(ax, ay);
+  const bool steep = fy > fx;
+  const double a = std::max(fx, fy);  // b / a <= 1: the first octant
+  const double b = std::min(fx, fy);
   const unsigned sector = b > a * kTan15Deg ? 1 : 0;
   const double t = kSectorTan[sector];
   const double u = (b - a * t) / (a + b * t);
