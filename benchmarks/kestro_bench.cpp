@@ -278,9 +278,9 @@ void BM_FaultReport(benchmark::State& state) {
 BENCHMARK(BM_FaultReport)->Arg(25)->Arg(50)->Arg(99);
 
 // The angle in degrees of 4096 per-unit values of every direction, with
-// moduli from 0.001 to 10: through angle_deg, and through the library's
-// atan2 followed by the same conversion (the angle as it was formed before
-// the polynomial).
+// moduli from 0.001 to 10: through angle_deg, and as it was formed before
+// the polynomial, by the library's atan2 and a quotient by 3.1416 (the same
+// floats).
 std::vector<Complex> per_unit_values() {
   std::mt19937 rng(1);
   std::uniform_real_distribution<double> turn(-3.14159, 3.14159);
@@ -307,8 +307,10 @@ void BM_AngleDegThroughLibraryAtan2(benchmark::State& state) {
   const std::vector<Complex> values = per_unit_values();
   for (auto _ : state) {
     for (const Complex& z : values) {
-      benchmark::DoNotOptimize(scale_to_degrees(static_cast<float>(
-          std::atan2(static_cast<double>(z.im), static_cast<double>(z.re)))));
+      const float radians =
+          static_cast<float>(std::atan2(static_cast<double>(z.im), static_cast<double>(z.re)));
+      benchmark::DoNotOptimize(static_cast<float>(static_cast<double>(radians) * 180.0 /
+                                                  static_cast<double>(PI_APPROX)));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));

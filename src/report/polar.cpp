@@ -15,6 +15,9 @@ namespace {
 // degrees reads 44.9999.
 constexpr float kPi = PI_APPROX;
 
+// 180 / 3.1416 to double precision.
+constexpr double kDegreesPerRadian = 180.0 / static_cast<double>(kPi);
+
 // The arctangent of |u| <= tan(pi/12) as u + u^3 (c0 + c1 u^2 + ... + c4 u^8):
 // the minimax fit of the relative error on that interval, worked out and
 // checked by tools/atan_coefficients.py.  With these doubles the relative
@@ -117,24 +120,27 @@ inline bool radians_without_library(float re, float im, float& radians) {
 
 }  // namespace
 
-// radians * 180 / 3.1416, worked out in double and rounded once to float:
-// the same float as the same steps in long double.
-//   The product a = radians * 180 is exact in both (24 + 8 significant
-// bits), so each computes the quotient q = a / b (b = 3.1416f), rounded to
-// its own precision (53 or 64 bits), then rounded again to float.  A second
-// rounding can only differ from rounding q directly when the first lands
-// exactly on a midpoint m between two floats while q is not m.  Write
-// a = A 2^i, m = M 2^j, b = B 2^k with integers A < 2^32, M < 2^25, B < 2^24;
-// a is about m b, so i exceeds j + k and a - m b, when not zero, is a
-// non-zero multiple of 2^(j + k).  Then |q - m| = |a - m b| / b is at least
-// 2^j / B, and |q - m| / m at least 1 / (M B) > 2^-49, while a rounding to
-// 53 or more bits moves q by at most 2^-53 of itself: it never reaches m.
-// Both precisions therefore give q correctly rounded to float (a float
-// result below the normal range has fewer bits still, and the argument
-// holds with a smaller M).  The test of the polar form checks this against
-// long double over millions of angles.
+// radians * 180 / 3.1416 rounded once to float, worked out as one product
+// in double by the double nearest 180 / 3.1416: the same float as the same
+// steps (product, quotient, rounding) in long double.
+//   The product a = radians * 180 is exact (24 + 8 significant bits); write
+// q = a / b (b = 3.1416f) for the exact quotient.  Both the long double
+// steps and the product here give q to within 2^-52 of itself (the
+// quotient rounded to 64 bits; the constant and the product each rounded
+// to 53), then round that to float.  This equals q rounded to float unless
+// a float midpoint m lies within 2^-52 q of q.  It never does.  Write
+// a = A 2^i, m = M 2^j, b = B 2^k with integers A < 2^32, M < 2^25 odd (a
+// midpoint), B = 13176825 < 2^24 odd; a is about m b, so i exceeds j + k
+// and a - m b is a multiple of 2^(j + k).  It is not zero: A 2^(i - j - k)
+// would be the odd M B, which is at least 2^47 for a midpoint of the normal
+// range, beyond A; below the normal range a radians value is a multiple of
+// 2^-149 and q = m would ask 45 R 2^25 = M B for an integer R, even against
+// odd.  So |q - m| = |a - m b| / b is at least 2^j / B, and |q - m| / m at
+// least 1 / (M B) > 2^-49 (below the normal range the same steps give
+// 2^-48 of q).  The test of the polar form checks this against long double
+// over millions of angles.
 float scale_to_degrees(float radians) {
-  return static_cast<float>(static_cast<double>(radians) * 180.0 / static_cast<double>(kPi));
+  return static_cast<float>(static_cast<double>(radians) * kDegreesPerRadian);
 }
 
 bool fast_radians(float re, float im, float& radians) {
