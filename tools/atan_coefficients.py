@@ -13,7 +13,7 @@ exactly (the polynomial with the double coefficients, against atan in
 high precision) at a dense set of points, bounds what lies between them by
 the largest slope of the error times half the spacing, and prints the bound.
 
-    python3 tools/atan_coefficients.py [TERMS]      (default 6)
+    python3 tools/atan_coefficients.py [TERMS]      (default 5, as used)
 
 Needs only mpmath (Debian's python3-mpmath).
 """
@@ -118,7 +118,7 @@ def check(cd):
 
 
 def main():
-    n = int(sys.argv[1]) if len(sys.argv) > 1 else 6
+    n = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     c = remez(n)
     cd = [float(x) for x in c]
     worst, bound = check(cd)

@@ -28,8 +28,8 @@ constexpr double kAtanC2 = -0x1.247e096746fb5p-3;
 constexpr double kAtanC3 = 0x1.c298e47aab220p-4;
 constexpr double kAtanC4 = -0x1.38c4977b04621p-4;
 
-// The nearest doubles to tan(pi/12), to t = 1/sqrt(3), to atan(t) (pi/6
-// less a few units in the last place) and to pi.
+// The nearest doubles to tan(pi/12), to t = 1/sqrt(3), to atan(t) (one
+// unit in the last place below the double nearest pi/6) and to pi.
 constexpr double kTan15Deg = 0x1.126145e9ecd56p-2;
 constexpr double kTan30Deg = 0x1.279a74590331cp-1;
 constexpr double kAtanTan30Deg = 0x1.0c152382d7365p-1;
@@ -49,11 +49,12 @@ constexpr double kAngleBound = 0x1p-34;
 // round 0 t is 0 and u is b / a.
 constexpr double kSectorTan[2] = {0.0, kTan30Deg};
 
-// The angle is offset + sign p, p the arctangent of u, with the entry
-//   8 (y < 0) + 4 (|y| > |x|) + 2 (x < 0) + sector.
-// Past the diagonal the angle is pi/2 less that of the octant, for x < 0 pi
-// less that of x > 0, and for y < 0 the negative of that of y > 0; the sign
-// of a zero y is that of its angle, as atan2 gives it.
+// The angle of x + j y is offset + sign p, p the arctangent of u, with the
+// entry 8 (y negative) + 4 (|y| > |x|) + 2 (x negative) + sector, a part
+// counted negative by its sign bit.  Past the diagonal the angle is pi/2
+// less that of the octant, for x negative pi less that of x positive, and
+// for y negative the negative of that of y positive: a zero y keeps its
+// sign in the angle, -0 or -pi, as atan2 gives it.
 struct Turn {
   double offset;
   double sign;
