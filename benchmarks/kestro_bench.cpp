@@ -5,6 +5,7 @@
 // to show how those parts grow with the size of the network.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "case_data.h"
 #include "fault/fault_analysis.h"
@@ -20,6 +22,7 @@
 #include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
+#include "report/polar.h"
 #include "run/program_io.h"
 #include "run/run_driver.h"
 
@@ -288,6 +291,46 @@ void BM_FaultReport(benchmark::State& state) {
   for (auto _ : state) write_fault_report(r.io, data, fault_spec, *results);
 }
 BENCHMARK(BM_FaultReport)->Arg(25)->Arg(50)->Arg(99);
+
+// The angle in degrees of 4096 per-unit values of every direction, with
+// moduli from 0.001 to 10: through angle_deg, and as it was formed before
+// the polynomial, by the library's atan2 and a quotient by 3.1416 (the same
+// floats).
+std::vector<Complex> per_unit_values() {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> turn(-3.14159, 3.14159);
+  std::uniform_real_distribution<double> decade(-3.0, 1.0);
+  std::vector<Complex> values(4096);
+  for (Complex& z : values) {
+    const double angle = turn(rng);
+    const double modulus = std::pow(10.0, decade(rng));
+    z = {static_cast<float>(modulus * std::cos(angle)), static_cast<float>(modulus * std::sin(angle))};
+  }
+  return values;
+}
+
+void BM_AngleDeg(benchmark::State& state) {
+  const std::vector<Complex> values = per_unit_values();
+  for (auto _ : state) {
+    for (const Complex& z : values) benchmark::DoNotOptimize(angle_deg(z));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_AngleDeg);
+
+void BM_AngleDegThroughLibraryAtan2(benchmark::State& state) {
+  const std::vector<Complex> values = per_unit_values();
+  for (auto _ : state) {
+    for (const Complex& z : values) {
+      const float radians =
+          static_cast<float>(std::atan2(static_cast<double>(z.im), static_cast<double>(z.re)));
+      benchmark::DoNotOptimize(static_cast<float>(static_cast<double>(radians) * 180.0 /
+                                                  static_cast<double>(PI_APPROX)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_AngleDegThroughLibraryAtan2);
 
 void BM_WholeRun100Faults(benchmark::State& state) {
   const std::string answers = hundred_faults();

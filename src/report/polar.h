@@ -16,6 +16,12 @@ inline constexpr float ANGLE_CUTOFF = 0.0001f;
 // +90 or -90 on the imaginary axis, 0 for 0 + j0.
 float angle_deg(const Complex& z);
 
+// The angle of re + j im in radians rounded to float, when a short
+// polynomial settles it: the same float as atan2 in double, rounded.  False
+// (radians untouched) for the few angles it leaves to atan2, and for
+// infinite or NaN parts.
+bool fast_radians(float re, float im, float& radians);
+
 // radians x 180 / 3.1416 rounded to single precision (the conversion of
 // angle_deg).
 float scale_to_degrees(float radians);
