@@ -228,6 +228,18 @@ TEST(ReportFiles, ALinkToADeviceOrAPipeIsWrittenLikeAFile) {
     EXPECT_EQ(status, 0) << read_file(dir / "errors");
     EXPECT_TRUE(read_file(dir / "got") == reference);
   }
+  {  // A reader that comes to the pipe only after the run has begun: the
+     // program waits for it, and it gets the whole report.
+    TempDir dir;
+    write_file(dir / "EJEMPLO.CCC", example_case());
+    write_file(dir / "answers", kGood);
+    ASSERT_EQ(::mkfifo((dir / "EJEMPLO.SAL").c_str(), 0600), 0);
+    const int status = run_shell_after(
+        dir.path(), "",
+        "' < answers > screen 2> errors & k=$!; sleep 1; timeout 20 cat EJEMPLO.SAL > got; wait $k");
+    EXPECT_EQ(status, 0) << read_file(dir / "errors");
+    EXPECT_TRUE(read_file(dir / "got") == reference);
+  }
   {  // A report that may be written but not read.
     TempDir dir;
     write_file(dir / "EJEMPLO.CCC", example_case());

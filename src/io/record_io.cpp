@@ -807,12 +807,18 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   // not emptied first, because a file system may then force the whole new
   // text out to the disk at CLOSE, to protect a truncated file.
   const std::string path = path_of(file_name);
+  // Only a plain file is written over in place.  Anything else (a device, a
+  // named pipe) is opened for writing alone: a pipe then waits for its
+  // reader, where opening it for reading too would let the report go into
+  // the pipe with nobody to take it, and be lost when the run ends.
+  std::error_code ec;
+  const bool plain = !name.empty() && std::filesystem::is_regular_file(path, ec);
   errno = 0;
-  std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r+b");
+  std::FILE* f = plain ? std::fopen(path.c_str(), "r+b") : nullptr;
   const bool existing = f != nullptr;
   // A file that may be written but not read is opened for writing alone,
   // which empties it at once.
-  if (f == nullptr && (errno == ENOENT || errno == EACCES)) {
+  if (f == nullptr && !name.empty() && (!plain || errno == ENOENT || errno == EACCES)) {
     errno = 0;
     f = std::fopen(path.c_str(), "wb");
   }
@@ -826,7 +832,6 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   std::setvbuf(f, nullptr, _IONBF, 0);
   // Only a plain file can be cut at the end of this run's text; a device
   // (/dev/null, a terminal) or a pipe is simply written.
-  std::error_code ec;
   u.cuttable = std::filesystem::is_regular_file(path, ec);
   u.file = f;
   u.name = name;
