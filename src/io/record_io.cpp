@@ -536,7 +536,13 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
         format_f(at, item->real_value, s.width, s.decimals);
         break;
       case OpKind::kA:
-        format_a(at, item->text, s.width);
+        if (item->text.size() == s.width && s.width >= 4 && s.width <= 8) {
+          // A name that fills its field (a bus name in A6): two word moves.
+          std::memcpy(at, item->text.data(), 4);
+          std::memcpy(at + s.width - 4, item->text.data() + s.width - 4, 4);
+        } else {
+          format_a(at, item->text, s.width);
+        }
         break;
       default:
         format_i(at, item->int_value, s.width);
