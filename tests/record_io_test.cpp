@@ -210,6 +210,17 @@ TEST(Write, ItemsThatDoNotSuitTheLayoutAreRefused) {
   EXPECT_THROW(c.io.write(UNIT_REPORT, Layout("('x')")), LayoutError);  // not open
 }
 
+TEST(Write, ARefusedItemKeepsTheRecordsCompletedBeforeIt) {
+  // Three records, the third of them wrong: the first two stay whole, with
+  // their line ends, and nothing of the third is written.
+  Console c;
+  c.io.write(UNIT_SCREEN, Layout("('x')"));
+  EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(I3,' a',/,F5.1,' b',/,'c',I2)"),
+                          {out(std::int32_t{1}), out(2.5f), out(3.0f)}),
+               LayoutError);
+  EXPECT_EQ(c.shown(), records({"x", "  1 a", "  2.5 b"}));
+}
+
 // ---------------------------------------------------------------------------
 // READ of whole lines.
 
