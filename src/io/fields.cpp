@@ -353,6 +353,38 @@ constexpr int form(int w, int d) { return w << 8 | d; }
 
 }  // namespace
 
+namespace {
+
+template <std::size_t W, int D>
+void write_fixed_f(char* out, float value, int, int) {
+  if (!format_fixed_f<W, D>(out, value)) [[unlikely]] {
+    format_f_general(out, value, W, D);
+  }
+}
+
+}  // namespace
+
+RealFieldWriter real_field_writer(int w, int d) {
+  switch (form(w, d)) {
+    case form(5, 3):
+      return &write_fixed_f<5, 3>;
+    case form(6, 3):
+      return &write_fixed_f<6, 3>;
+    case form(7, 2):
+      return &write_fixed_f<7, 2>;
+    case form(7, 3):
+      return &write_fixed_f<7, 3>;
+    case form(7, 4):
+      return &write_fixed_f<7, 4>;
+    case form(8, 3):
+      return &write_fixed_f<8, 3>;
+    case form(8, 4):
+      return &write_fixed_f<8, 4>;
+    default:
+      return &format_f;
+  }
+}
+
 void format_f(char* out, float value, int w, int d) {
   bool done = false;
   // The report's own forms, each with its width and decimals built in.

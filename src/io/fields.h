@@ -26,6 +26,12 @@ void put_i(std::string& record, std::int32_t value, int w);
 // or an infinity is written as the C library names it ("nan", "-inf").
 void format_f(char* out, float value, int w, int d);
 void put_f(std::string& record, float value, int w, int d);
+// The writer of Fw.d fields, chosen once for a layout's field: a writer
+// with w and d built in for the widths of the report's tables (which then
+// ignores its last two arguments), format_f for any other.  Same text as
+// format_f.
+using RealFieldWriter = void (*)(char* out, float value, int w, int d);
+RealFieldWriter real_field_writer(int w, int d);
 
 // Why a numeric field could not be read.
 struct FieldFault {

@@ -373,7 +373,9 @@ bool Layout::build_image() {
       steps_.push_back(ImageStep{kind, item_kind, o.width, o.decimals,
                                  static_cast<std::uint32_t>(pos),
                                  static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i),
-                                 static_cast<std::uint32_t>(record_at)});
+                                 static_cast<std::uint32_t>(record_at),
+                                 kind == OpKind::kF ? real_field_writer(o.width, o.decimals)
+                                                    : nullptr});
     };
     switch (o.kind) {
       case OpKind::kMove:

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/fields.h"
 #include "io/items.h"
 
 namespace kestro {
@@ -94,6 +95,7 @@ struct ImageStep {
   std::uint32_t op;  // index in ops(), for diagnostics
   // Where the step's record starts in the layout's whole image.
   std::uint32_t record_at;
+  RealFieldWriter write_real;  // F: the writer of its form
 };
 
 class Layout {

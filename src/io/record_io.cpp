@@ -533,7 +533,7 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
     char* const at = out + s.record_at + s.column;
     switch (s.kind) {
       case OpKind::kF:
-        format_f(at, item->real_value, s.width, s.decimals);
+        s.write_real(at, item->real_value, s.width, s.decimals);
         break;
       case OpKind::kA:
         if (item->text.size() == s.width && s.width >= 4 && s.width <= 8) {
