@@ -344,7 +344,7 @@ template <class Width, class Decimals>
 }
 
 template <std::size_t W, int D>
-bool format_fixed_f(char* out, float value) {
+[[gnu::always_inline]] inline bool format_fixed_f(char* out, float value) {
   return format_usual_f(out, value, std::integral_constant<std::size_t, W>{},
                         std::integral_constant<int, D>{});
 }
