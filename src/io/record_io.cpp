@@ -18,6 +18,7 @@
 
 #include "io/code_page.h"
 #include "io/fields.h"
+#include "io/text_buffer.h"
 #include "io/traverse.h"
 
 namespace kestro {
@@ -119,7 +120,7 @@ struct RecordIo::OutputUnit {
   std::string name;           // file name, or the console's name
   std::FILE* file = nullptr;  // output file
   std::ostream* stream = nullptr;  // screen
-  std::string buffer;
+  TextBuffer buffer;
   bool open = false;
   std::uint64_t written = 0;  // bytes handed to the file by this run
   bool cut_pending = false;   // an older file is being written over from its first byte
@@ -432,7 +433,9 @@ char* RecordIo::room(std::size_t needed) {
 void RecordIo::end_record(OutputUnit& dest, bool line_end) {
   const std::string_view record(record_.data(), record_len_);
   if (console_utf8_ && &dest == console_out_) {
-    append_cp850_as_utf8(dest.buffer, record);
+    std::string shown;
+    append_cp850_as_utf8(shown, record);
+    dest.buffer.append(shown);
   } else {
     dest.buffer.append(record);
   }
@@ -504,11 +507,11 @@ class RecordIo::Writer {
 // stops (at the first field without an item), the record there ended.  The
 // records and their line ends are those of the walk.
 void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items) {
-  std::string& buf = dest.buffer;
+  TextBuffer& buf = dest.buffer;
   const std::string_view image = layout.whole_image();
   const std::size_t start = buf.size();
-  buf.append(image);
-  char* const out = buf.data() + start;
+  char* const out = buf.extend(image.size());
+  std::memcpy(out, image.data(), image.size());
   const OutItem* const first_item = items.data();
   const OutItem* item = first_item;
   const OutItem* const last_item = first_item + items.size();
@@ -527,7 +530,7 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
     }
     if (item->kind != s.item_kind) [[unlikely]] {
       // The records this WRITE completed stay, as on the walk.
-      buf.resize(start + s.record_at);
+      buf.cut(start + s.record_at);
       refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
     }
     char* const at = out + s.record_at + s.column;
@@ -554,7 +557,7 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
     std::memcpy(out + end, kLineEnd.data(), kLineEnd.size());
     end += kLineEnd.size();
   }
-  buf.resize(start + end);
+  buf.cut(start + end);
   if (keep_open) [[unlikely]] {
     left_open(dest);
   } else if (buf.size() >= dest.flush_size) [[unlikely]] {
@@ -604,7 +607,7 @@ void RecordIo::write_internal(char* buffer, std::size_t length, const Layout& la
   scratch.name = "an internal buffer";
   scratch.open = true;
   run_write(scratch, layout, items);
-  std::string_view text = scratch.buffer;
+  std::string_view text = scratch.buffer.view();
   // The line end of the one record; a "$" leaves none to take off.
   if (text.size() >= kLineEnd.size() && text.substr(text.size() - kLineEnd.size()) == kLineEnd) {
     text.remove_suffix(kLineEnd.size());
