@@ -364,7 +364,11 @@ void write_fixed_f(char* out, float value, int, int) {
 
 }  // namespace
 
-RealFieldWriter real_field_writer(int w, int d) {
+namespace {
+
+// The writer with w and d built in, for the report's own forms; nullptr
+// for any other.
+RealFieldWriter fixed_form_writer(int w, int d) {
   switch (form(w, d)) {
     case form(5, 3):
       return &write_fixed_f<5, 3>;
@@ -381,40 +385,25 @@ RealFieldWriter real_field_writer(int w, int d) {
     case form(8, 4):
       return &write_fixed_f<8, 4>;
     default:
-      return &format_f;
+      return nullptr;
   }
 }
 
+}  // namespace
+
+RealFieldWriter real_field_writer(int w, int d) {
+  const RealFieldWriter fixed = fixed_form_writer(w, d);
+  return fixed != nullptr ? fixed : &format_f;
+}
+
 void format_f(char* out, float value, int w, int d) {
-  bool done = false;
-  // The report's own forms, each with its width and decimals built in.
-  switch (form(w, d)) {
-    case form(5, 3):
-      done = format_fixed_f<5, 3>(out, value);
-      break;
-    case form(6, 3):
-      done = format_fixed_f<6, 3>(out, value);
-      break;
-    case form(7, 2):
-      done = format_fixed_f<7, 2>(out, value);
-      break;
-    case form(7, 3):
-      done = format_fixed_f<7, 3>(out, value);
-      break;
-    case form(7, 4):
-      done = format_fixed_f<7, 4>(out, value);
-      break;
-    case form(8, 3):
-      done = format_fixed_f<8, 3>(out, value);
-      break;
-    case form(8, 4):
-      done = format_fixed_f<8, 4>(out, value);
-      break;
-    default:
-      done = format_usual_f(out, value, static_cast<std::size_t>(w), d);
-      break;
+  if (const RealFieldWriter fixed = fixed_form_writer(w, d)) {
+    fixed(out, value, w, d);
+    return;
   }
-  if (!done) [[unlikely]] format_f_general(out, value, static_cast<std::size_t>(w), d);
+  if (!format_usual_f(out, value, static_cast<std::size_t>(w), d)) [[unlikely]] {
+    format_f_general(out, value, static_cast<std::size_t>(w), d);
+  }
 }
 
 namespace {
