@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace kestro {
 namespace {
@@ -64,6 +68,61 @@ INSTANTIATE_TEST_SUITE_P(
         // NaN and infinities as the C library names them, in the field.
         RealOut{6, 3, kNaN, "   nan"}, RealOut{6, 3, -kNaN, "  -nan"}, RealOut{6, 3, kInf, "   inf"},
         RealOut{6, 3, -kInf, "  -inf"}, RealOut{3, 1, -kInf, "***"}, RealOut{2, 0, kNaN, "**"}));
+
+// An independent model of Fw.d: the C library's fixed-point conversion of
+// the value with its point, the minus sign taken off when every digit is zero, the zero
+// before the point dropped when it is the one column too many, asterisks
+// when the text is still too wide.
+std::string modelled_f(float value, int w, int d) {
+  char buf[512];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", d, static_cast<double>(value));
+  std::string text(buf, static_cast<std::size_t>(n));
+  if (d == 0) text += '.';  // the point is always written
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() == width + 1) {
+    const std::size_t zero = text[0] == '-' ? 1 : 0;
+    if (text.compare(zero, 2, "0.") == 0) text.erase(zero, 1);
+  }
+  if (text.size() > width) return std::string(width, '*');
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// Every width and number of decimals the fast path takes, and its borders,
+// over values of every magnitude that fits and does not: decimal ties and
+// the floats next to them, the values next to each power of ten, random
+// floats of random exponent and sign.
+TEST(RealField, AgreesWithTheFixedPointConversion) {
+  std::mt19937 rng(20261230);
+  std::vector<float> values = {0.0f, -0.0f, 1e-8f, -1e-8f};
+  for (double p = 1e-8; p <= 1e9; p *= 10) {
+    for (double m : {0.5, 1.0, 4.5, 5.0, 9.5, 9.95, 9.995, 9.9995, 9.99995, 9.999995, 9.9999995}) {
+      const auto f = static_cast<float>(m * p);
+      for (float v : {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e30f)}) {
+        values.push_back(v);
+        values.push_back(-v);
+      }
+    }
+  }
+  std::uniform_int_distribution<std::uint32_t> bits(0, 0xFFFFFFFFu);
+  std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+  std::uniform_int_distribution<int> exponent(-9, 8);
+  for (int i = 0; i < 5000; ++i) {
+    values.push_back(mantissa(rng) * static_cast<float>(std::pow(10.0, exponent(rng))) *
+                     (bits(rng) & 1 ? -1.0f : 1.0f));
+    const float any = std::bit_cast<float>(bits(rng));
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (int w = 2; w <= 18; ++w) {
+    for (int d = 0; d <= 8 && d < w; ++d) {
+      for (float v : values) {
+        std::string s;
+        put_f(s, v, w, d);
+        ASSERT_EQ(s, modelled_f(v, w, d)) << "F" << w << "." << d << " of " << v;
+      }
+    }
+  }
+}
 
 struct IntOut {
   int w;
