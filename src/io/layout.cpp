@@ -1,5 +1,6 @@
 #include "io/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestro {
@@ -408,6 +409,8 @@ bool Layout::build_image() {
   end_record();
   final_extent_ = static_cast<std::uint32_t>(extent);
   has_image_ = true;
+  image_is_one_row_ = std::all_of(steps_.begin(), steps_.end(),
+                                  [](const ImageStep& s) { return is_data(s.kind); });
   return true;
 }
 

@@ -122,6 +122,9 @@ class Layout {
   // A WRITE of at most data_count() items then copies each record's image,
   // texts and blanks in place, and fills only its fields.
   bool has_image() const { return has_image_; }
+  // Whether that image is one record and nothing else: every step a field,
+  // no "/" and no "$" (a table row).
+  bool image_is_one_row() const { return image_is_one_row_; }
   std::size_t data_count() const { return data_count_; }
   const std::vector<ImageStep>& image_steps() const { return steps_; }
   // The image of record r (from 0) of one WRITE: its full length, with the
@@ -152,6 +155,7 @@ class Layout {
   };
   bool build_image();
   bool has_image_ = false;
+  bool image_is_one_row_ = false;
   std::size_t data_count_ = 0;
   std::vector<ImageStep> steps_;
   std::string image_;

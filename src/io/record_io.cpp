@@ -501,6 +501,31 @@ class RecordIo::Writer {
   bool keep_open_ = false;
 };
 
+namespace {
+
+// Fills the field of step `s` at `at` with `item`, of the kind it takes.
+inline void fill_field(char* at, const ImageStep& s, const OutItem& item) {
+  switch (s.kind) {
+    case OpKind::kF:
+      s.write_real(at, item.real_value, s.width, s.decimals);
+      break;
+    case OpKind::kA:
+      if (item.text.size() == s.width && s.width >= 4 && s.width <= 8) {
+        // A name that fills its field (a bus name in A6): two word moves.
+        std::memcpy(at, item.text.data(), 4);
+        std::memcpy(at + s.width - 4, item.text.data() + s.width - 4, 4);
+      } else {
+        format_a(at, item.text, s.width);
+      }
+      break;
+    default:
+      format_i(at, item.int_value, s.width);
+      break;
+  }
+}
+
+}  // namespace
+
 // The same WRITE from the layout's ready image, straight into the unit's
 // buffer: the image of all its records, line ends included, is copied in
 // one piece, its fields filled in place, and the output cut where the walk
@@ -514,6 +539,19 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
   std::memcpy(out, image.data(), image.size());
   const OutItem* const first_item = items.data();
   const OutItem* item = first_item;
+  if (layout.image_is_one_row() && items.size() == layout.data_count()) [[likely]] {
+    // A table row with all its items: every field filled, the image whole.
+    for (const ImageStep& s : layout.image_steps()) {
+      if (item->kind != s.item_kind) [[unlikely]] {
+        buf.cut(start);
+        refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
+      }
+      fill_field(out + s.column, s, *item);
+      ++item;
+    }
+    if (buf.size() >= dest.flush_size) [[unlikely]] dest.flush();
+    return;
+  }
   const OutItem* const last_item = first_item + items.size();
   bool keep_open = false;
   // The end of the last record written, before its line end.
@@ -533,24 +571,7 @@ void RecordIo::write_image(OutputUnit& dest, const Layout& layout, OutItemSpan i
       buf.cut(start + s.record_at);
       refuse_item(layout, layout.ops()[s.op], index_of(item, first_item));
     }
-    char* const at = out + s.record_at + s.column;
-    switch (s.kind) {
-      case OpKind::kF:
-        s.write_real(at, item->real_value, s.width, s.decimals);
-        break;
-      case OpKind::kA:
-        if (item->text.size() == s.width && s.width >= 4 && s.width <= 8) {
-          // A name that fills its field (a bus name in A6): two word moves.
-          std::memcpy(at, item->text.data(), 4);
-          std::memcpy(at + s.width - 4, item->text.data() + s.width - 4, 4);
-        } else {
-          format_a(at, item->text, s.width);
-        }
-        break;
-      default:
-        format_i(at, item->int_value, s.width);
-        break;
-    }
+    fill_field(out + s.record_at + s.column, s, *item);
     ++item;
   }
   if (!keep_open) {
