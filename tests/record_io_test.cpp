@@ -178,6 +178,15 @@ TEST(Write, ListDirected) {
   EXPECT_EQ(c.shown(), records({" ERROR: EL NOMBRE DEL ARCHIVO FUENTE", ""}));
 }
 
+TEST(Write, AnInternalWriteOfNothingLeavesTheBufferBlank) {
+  // A layout that writes no character (a "$" and a field without an item):
+  // the buffer is blank, its record empty.
+  Console c;
+  Chars<8> buffer{};
+  c.io.write_internal(buffer, Layout("(,27$AX)"), {});
+  EXPECT_EQ(buffer.view(), std::string(8, ' '));
+}
+
 TEST(Write, InternalWriteFillsTheBufferWithBlanks) {
   Console c;
   Chars<50> buffer{};

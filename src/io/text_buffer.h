@@ -35,7 +35,11 @@ class TextBuffer {
   }
   // Cuts the text back to its first n bytes (n at most size()).
   void cut(std::size_t n) { size_ = n; }
-  std::string_view view() const { return {bytes_.get(), size_}; }
+  // The text; an empty one, before any room was taken, is "" rather than a
+  // null pointer, so that it can be copied like any other.
+  std::string_view view() const {
+    return bytes_ ? std::string_view(bytes_.get(), size_) : std::string_view("");
+  }
 
  private:
   void regrow(std::size_t n) {
