@@ -99,22 +99,21 @@ Reading read_type(std::string_view answer, std::int32_t& type) {
   return Reading::kRead;
 }
 
+// What the screen says of an answer that could not be taken: `slip` for
+// one that is no number of the kind asked, the length for one too long.
+void show_slip(RecordIo& io, Reading reading, const Layout& slip) {
+  io.write(UNIT_SCREEN, reading == Reading::kTooLong ? kAnswerTooLong : slip);
+}
+
 // Asks `prompt` until the answer is a number; `slip` says what a number
 // looks like when it is not one.
 float ask_value(RecordIo& io, const Layout& prompt, const Layout& slip) {
   for (;;) {
     io.write(UNIT_SCREEN, prompt);
     float value = 0.0f;
-    switch (read_value(io.read_line(UNIT_KEYBOARD), value)) {
-      case Reading::kRead:
-        return value;
-      case Reading::kNotNumber:
-        io.write(UNIT_SCREEN, slip);
-        break;
-      case Reading::kTooLong:
-        io.write(UNIT_SCREEN, kAnswerTooLong);
-        break;
-    }
+    const Reading reading = read_value(io.read_line(UNIT_KEYBOARD), value);
+    if (reading == Reading::kRead) return value;
+    show_slip(io, reading, slip);
   }
 }
 
@@ -125,16 +124,9 @@ std::int32_t ask_fault_type(RecordIo& io) {
   for (;;) {
     io.write(UNIT_SCREEN, kTypeMenu);
     std::int32_t type = 0;
-    switch (read_type(io.read_line(UNIT_KEYBOARD), type)) {
-      case Reading::kRead:
-        return type;
-      case Reading::kNotNumber:
-        io.write(UNIT_SCREEN, kNotType);
-        break;
-      case Reading::kTooLong:
-        io.write(UNIT_SCREEN, kAnswerTooLong);
-        break;
-    }
+    const Reading reading = read_type(io.read_line(UNIT_KEYBOARD), type);
+    if (reading == Reading::kRead) return type;
+    show_slip(io, reading, kNotType);
     io.write_list(UNIT_SCREEN);
   }
 }

@@ -319,10 +319,6 @@ namespace {
 // values.  Kept out of line, so that the usual field needs no room for it.
 [[gnu::noinline]] void format_f_general(char* out, double x, std::size_t width, int d);
 
-}  // namespace
-
-namespace {
-
 // The usual field: a few decimals, a few columns, digits that fit 32 bits
 // (a NaN or an infinity fails the comparison); false for any other, which
 // the general conversion takes.  The rounding is that of exact_scaled.
@@ -351,20 +347,12 @@ template <std::size_t W, int D>
 
 constexpr int form(int w, int d) { return w << 8 | d; }
 
-}  // namespace
-
-namespace {
-
 template <std::size_t W, int D>
 void write_fixed_f(char* out, float value, int, int) {
   if (!format_fixed_f<W, D>(out, value)) [[unlikely]] {
     format_f_general(out, value, W, D);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The writer with w and d built in, for the report's own forms; nullptr
 // for any other.

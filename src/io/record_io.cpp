@@ -240,7 +240,7 @@ struct RecordIo::InputUnit {
     if (keys == nullptr) return EOF;
     // Nothing is left to take at once: the user may now be asked to type,
     // and must see everything written before.
-    if (screen != nullptr && keys->in_avail() <= 0) screen->flush();
+    if (screen != nullptr && !ready()) screen->flush();
     return keys->sbumpc();
   }
 
@@ -453,8 +453,14 @@ void RecordIo::left_open(OutputUnit& dest) {
     dest.flush();
     return;
   }
-  dest.remember_shown();
-  if (console_in_ == nullptr || !console_in_->ready()) dest.flush();
+  show_unless_answers_wait();
+}
+
+// The console's question taken from what was written since the last one,
+// and the text shown unless the keyboard holds answers already.
+void RecordIo::show_unless_answers_wait() {
+  console_out_->remember_shown();
+  if (console_in_ == nullptr || !console_in_->ready()) console_out_->flush();
 }
 
 // The writing side of the walk.  Text and fields are written straight into
@@ -658,8 +664,7 @@ bool RecordIo::next_line(InputUnit& src, const FieldNames* names, bool end_is_er
     // (the screen is shown here, or by fetch the moment the keyboard has
     // nothing left to give at once), and the files declared so hold it.
     if (console_out_ != nullptr) {
-      console_out_->remember_shown();
-      if (!src.ready()) console_out_->flush();
+      show_unless_answers_wait();
       src.question = console_out_->last_shown;
       src.question_utf8 = console_utf8_;
     }
@@ -862,7 +867,7 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   std::setvbuf(f, nullptr, _IONBF, 0);
   // Only a plain file can be cut at the end of this run's text; a device
   // (/dev/null, a terminal) or a pipe is simply written.
-  u.cuttable = std::filesystem::is_regular_file(path, ec);
+  u.cuttable = plain || std::filesystem::is_regular_file(path, ec);  // or created just now
   u.file = f;
   u.name = name;
   u.open = true;

@@ -212,6 +212,7 @@ class RecordIo {
   void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
   void end_record(OutputUnit& dest, bool line_end);
   void left_open(OutputUnit& dest);
+  void show_unless_answers_wait();
   char* room(std::size_t needed);
   bool next_line(InputUnit& src, const FieldNames* names, bool end_is_error = true);
   std::string path_of(std::string_view file_name) const;

@@ -84,18 +84,14 @@ class Parser {
         cl_.action = CommandLine::Action::kVersion;
         return false;
       case Id::kFaults:
-        if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un archivo");
-        cl_.faults_file = value;
-        return true;
+        return set_file(flag, value, cl_.faults_file);
       case Id::kAllBuses:
         cl_.all_buses = true;
         return true;
       case Id::kZf:
         return set_zf(flag, value);
       case Id::kCsv:
-        if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un archivo");
-        cl_.csv_file = value;
-        return true;
+        return set_file(flag, value, cl_.csv_file);
       case Id::kSummary:
         cl_.summary = true;
         return true;
@@ -114,6 +110,13 @@ class Parser {
   bool options_seen() const { return options_seen_; }
 
  private:
+  // The file an option names, which it cannot go without.
+  bool set_file(std::string_view flag, std::string_view value, std::string& file) {
+    if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un archivo");
+    file = value;
+    return true;
+  }
+
   bool set_zf(std::string_view flag, std::string_view value) {
     const std::size_t comma = value.find(',');
     const std::string prefix = std::string(flag) + " " + shown(value) + ": ";
