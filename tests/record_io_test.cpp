@@ -106,17 +106,21 @@ TEST(Write, DollarLeavesTheRecordOpenAndTheNextWriteFollowsOnTheSameLine) {
 
 // A keyboard with nothing typed ahead, as a terminal is: it hands over its
 // lines in pieces, each only when asked for, and notes what the screen shows
-// at that moment, when the user would be waiting to type.
+// at that moment, when the user would be waiting to type (and what the
+// report file holds then, when it is given one).
 class WaitingKeyboard : public std::streambuf {
  public:
-  WaitingKeyboard(std::vector<std::string> pieces, const std::ostringstream& screen)
-      : pieces_(std::move(pieces)), screen_(screen) {}
+  WaitingKeyboard(std::vector<std::string> pieces, const std::ostringstream& screen,
+                  std::filesystem::path report = {})
+      : pieces_(std::move(pieces)), screen_(screen), report_(std::move(report)) {}
   std::vector<std::string> shown_when_asked;
+  std::vector<std::string> report_when_asked;
 
  protected:
   int_type underflow() override {
     if (next_ == pieces_.size()) return traits_type::eof();
     shown_when_asked.push_back(screen_.str());
+    if (!report_.empty()) report_when_asked.push_back(read_file(report_));
     std::string& piece = pieces_[next_++];
     setg(piece.data(), piece.data(), piece.data() + piece.size());
     return traits_type::to_int_type(piece[0]);
@@ -126,6 +130,7 @@ class WaitingKeyboard : public std::streambuf {
   std::vector<std::string> pieces_;
   std::size_t next_ = 0;
   const std::ostringstream& screen_;
+  std::filesystem::path report_;
 };
 
 TEST(Write, AReadThatWaitsForTheUserShowsEverythingWrittenBefore) {
@@ -495,6 +500,39 @@ TEST(Units, ANewReportLeavesNoTraceOfAnOlderLongerOne) {
   EXPECT_EQ(read_file(dir / "R.SAL"), records({"new", "  \xA3\xA2"}));
 }
 
+// Whenever the program waits for an answer, the report holds everything
+// written before, so that a run ended there keeps it; from the first
+// question on, nothing of an older, longer report is left after this run's
+// text.  Text written while answers are already waiting goes out later, in
+// full blocks.
+TEST(Units, TheReportHoldsAllItsTextWheneverTheKeyboardWaits) {
+  TempDir dir;
+  const std::filesystem::path report = dir / "R.SAL";
+  write_file(report, std::string(5000, 'o') + "\nold report\n");
+  std::ostringstream screen;
+  // The second and third answers are typed ahead together with the first
+  // letter of the fourth; its line end comes only after a wait.
+  WaitingKeyboard keys({"s\n", "s\ns\nx", "\n"}, screen, report);
+  std::istream keyboard(&keys);
+  ProgramIo io(keyboard, screen, false, dir.path().string());
+  io.open_new(UNIT_REPORT, "R.SAL");
+  Chars<1> answer{};
+  const auto write_and_ask = [&](const char* text) {
+    io.write(UNIT_REPORT, Layout(text));
+    io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(answer)});
+  };
+  write_and_ask("('uno')");
+  write_and_ask("('dos')");
+  write_and_ask("('tres')");  // its answer is waiting
+  EXPECT_EQ(read_file(report), records({"uno", "dos"}));  // no older text after it
+  write_and_ask("('cuatro')");
+  EXPECT_EQ(keys.report_when_asked,
+            (std::vector<std::string>{records({"uno"}), records({"uno", "dos"}),
+                                      records({"uno", "dos", "tres", "cuatro"})}));
+  io.close(UNIT_REPORT);
+  EXPECT_EQ(read_file(report), records({"uno", "dos", "tres", "cuatro"}));
+}
+
 TEST(Units, CloseOfAUnitThatIsNotOpenDoesNothing) {
   Console c;
   RecordIo& io = c.io;
@@ -561,11 +599,11 @@ TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
   io.write(8, Layout("('noted')"));
   Chars<1> a{};
   io.read(1, Layout("(A1)"), {in(a)});
-  EXPECT_EQ(read_file(dir / "LOG"), "");  // still in the engine's buffer
-  EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
-
+  // The terminal has no second answer: the program would wait for it.
   EXPECT_EQ(io_error_of([&] { io.read(1, Layout("(A1)"), {in(a)}); }),
             "the terminal: las respuestas terminan en la linea 1");
+  EXPECT_EQ(read_file(dir / "LOG"), "");  // still in the engine's buffer
+  EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
   const std::string error = io_error_of([&] { io.open_new(7, "D"); });
   EXPECT_EQ(error.rfind("no se puede crear the log D", 0), 0u) << error;
   EXPECT_THROW(io.open_old(7, "LOG"), LayoutError);  // not an input file

@@ -26,8 +26,9 @@ namespace kestro {
 namespace {
 
 // Output is collected and handed to the file or stream in blocks of this
-// size (and at every prompt), each block in one write: the files are not
-// buffered again by the C library, which would cut a block into pieces.
+// size (and before the keyboard waits), each block in one write: the files
+// are not buffered again by the C library, which would cut a block into
+// pieces.
 constexpr std::size_t kFlushSize = 1 << 18;
 // The console's text is held back only while the keyboard has answers
 // waiting; a smaller block keeps the memory it passes through small and
@@ -225,8 +226,9 @@ struct RecordIo::InputUnit {
   std::string question;     // console: the question shown when the record was asked for
   bool question_utf8 = false;
   // Console: the screen, whose text is shown before the keyboard is made to
-  // wait for the user.
+  // wait for the user, and the files handed over then.
   OutputUnit* screen = nullptr;
+  const std::vector<OutputUnit*>* kept_current = nullptr;
 
   // Whether the console has a character that can be taken without waiting
   // (typed or piped ahead).
@@ -239,8 +241,16 @@ struct RecordIo::InputUnit {
     std::streambuf* keys = stream->rdbuf();
     if (keys == nullptr) return EOF;
     // Nothing is left to take at once: the user may now be asked to type,
-    // and must see everything written before.
-    if (screen != nullptr && !ready()) screen->flush();
+    // must see everything written before, and the files kept current hold
+    // it should the run end while it waits.
+    if (!ready()) {
+      if (screen != nullptr) screen->flush();
+      if (kept_current != nullptr) {
+        for (OutputUnit* u : *kept_current) {
+          if (u->open) u->hand_over();
+        }
+      }
+    }
     return keys->sbumpc();
   }
 
@@ -373,7 +383,10 @@ RecordIo::RecordIo(std::span<const UnitDeclaration> units, std::istream& console
       }
     }
   }
-  if (console_in_ != nullptr) console_in_->screen = console_out_;
+  if (console_in_ != nullptr) {
+    console_in_->screen = console_out_;
+    console_in_->kept_current = &kept_current_;
+  }
   record_.resize(512);
 }
 
@@ -668,8 +681,13 @@ bool RecordIo::next_line(InputUnit& src, const FieldNames* names, bool end_is_er
       src.question = console_out_->last_shown;
       src.question_utf8 = console_utf8_;
     }
+    // An older file is cut at this run's text at the first prompt; past
+    // that, the files are handed over when the keyboard has no answer
+    // waiting (here, or by fetch the moment it runs out).  Text written
+    // while answers wait goes out in full blocks.
+    const bool answers_wait = src.ready();
     for (OutputUnit* u : kept_current_) {
-      if (u->open) u->hand_over();
+      if (u->open && (u->cut_pending || !answers_wait)) u->hand_over();
     }
   }
   if (src.fetch()) return true;

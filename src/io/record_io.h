@@ -12,7 +12,8 @@
 // What is written to the console is shown whenever the keyboard would make
 // the program wait for the user: at a prompt (a record left open by "$")
 // and before a READ from the keyboard.  While the keyboard holds answers
-// typed or piped ahead, nobody waits, and the text is shown in blocks.
+// typed or piped ahead, nobody waits, and the text is shown in blocks; the
+// output files declared kept current are handed over the same way.
 //
 // An I/O or data error (a character that cannot belong to a number, the end
 // of the input during a READ, a file that cannot be opened or written)
@@ -60,8 +61,9 @@ struct UnitDeclaration {
   // Console output: the number of empty records that scroll what is shown
   // out of view (clear_screen).
   int page_lines = 0;
-  // Output file: handed to the file before every READ from the console, so
-  // that a run that ends while it waits for the user keeps its text.
+  // Output file: handed to the file whenever a READ from the console would
+  // wait for the user (and cut at this run's text at the first READ from
+  // the console), so that a run that ends while it waits keeps its text.
   bool kept_current_at_prompts = false;
   // Input file: a UTF-8 byte-order mark at its start is skipped, and a line
   // that is valid UTF-8 with characters beyond ASCII, all of which have a
@@ -221,7 +223,7 @@ class RecordIo {
   std::vector<std::unique_ptr<InputUnit>> inputs_;
   OutputUnit* console_out_ = nullptr;
   InputUnit* console_in_ = nullptr;
-  std::vector<OutputUnit*> kept_current_;  // the output files handed over at every prompt
+  std::vector<OutputUnit*> kept_current_;  // the output files handed over before a wait
   bool console_utf8_;
   std::string directory_;
   std::string record_;          // room for the record being built, reused by every WRITE
