@@ -891,7 +891,7 @@ void RecordIo::open_new(int unit, std::string_view file_name) {
   u.open = true;
   u.written = 0;
   u.cut_pending = existing && u.cuttable;
-  u.buffer.reserve(kFlushSize);
+  u.buffer.reserve(2 * kFlushSize);  // a block and the WRITE that fills it
 }
 
 bool RecordIo::is_open(int unit) const {
