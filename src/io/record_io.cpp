@@ -238,8 +238,6 @@ struct RecordIo::InputUnit {
   }
   int get() {
     if (file != nullptr) return std::getc(file);
-    std::streambuf* keys = stream->rdbuf();
-    if (keys == nullptr) return EOF;
     // Nothing is left to take at once: the user may now be asked to type,
     // must see everything written before, and the files kept current hold
     // it should the run end while it waits.
@@ -251,6 +249,8 @@ struct RecordIo::InputUnit {
         }
       }
     }
+    std::streambuf* keys = stream->rdbuf();
+    if (keys == nullptr) return EOF;
     return keys->sbumpc();
   }
 
@@ -681,13 +681,12 @@ bool RecordIo::next_line(InputUnit& src, const FieldNames* names, bool end_is_er
       src.question = console_out_->last_shown;
       src.question_utf8 = console_utf8_;
     }
-    // An older file is cut at this run's text at the first prompt; past
-    // that, the files are handed over when the keyboard has no answer
-    // waiting (here, or by fetch the moment it runs out).  Text written
-    // while answers wait goes out in full blocks.
-    const bool answers_wait = src.ready();
+    // An older file is cut at this run's text at the first prompt, even
+    // when its answer is waiting.  Past that, fetch hands the files over
+    // the moment the keyboard has nothing ready; text written while answers
+    // wait goes out in full blocks.
     for (OutputUnit* u : kept_current_) {
-      if (u->open && (u->cut_pending || !answers_wait)) u->hand_over();
+      if (u->open && u->cut_pending) u->hand_over();
     }
   }
   if (src.fetch()) return true;
