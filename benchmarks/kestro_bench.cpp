@@ -16,15 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "case_data.h"
-#include "fault/fault_analysis.h"
+#include "model/case_data.h"
+#include "dialogue/fault_dialogue.h"
+#include "fault/fault_computation.h"
 #include "network/invert_matrix.h"
 #include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "report/fault_report.h"
 #include "report/polar.h"
-#include "run/program_io.h"
-#include "run/run_driver.h"
+#include "study/program_io.h"
+#include "dialogue/dialogue_run.h"
 
 namespace fs = std::filesystem;
 using namespace kestro;

@@ -1,9 +1,8 @@
-# Fails when a source of src/ or include/ includes a header by a path that
+# Fails when a source of src/ includes a header by a path that
 # climbs out of its folder ("../") or starts at the root: such an include
 # would go around the include roots that hold the libraries apart.
 #   cmake -DKESTRO_SOURCE_DIR=<top of the tree> -P CheckIncludePaths.cmake
-file(GLOB_RECURSE files ${KESTRO_SOURCE_DIR}/src/*.h ${KESTRO_SOURCE_DIR}/src/*.cpp
-     ${KESTRO_SOURCE_DIR}/include/*.h)
+file(GLOB_RECURSE files ${KESTRO_SOURCE_DIR}/src/*.h ${KESTRO_SOURCE_DIR}/src/*.cpp)
 set(found 0)
 foreach(file IN LISTS files)
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "io/utf8_text.h"
-#include "run/command_line.h"
-#include "run/faults_file.h"
+#include "app/command_line.h"
+#include "batch/faults_file.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "fixed_chars.h"
+#include "model/fixed_chars.h"
 #include "io/fields.h"
 #include "io/layout.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "io/layout.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 
 namespace {
 

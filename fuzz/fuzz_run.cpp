@@ -32,7 +32,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/run_driver.h"
+#include "dialogue/dialogue_run.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <unistd.h>
 #endif
 
-#include "case_data.h"
+#include "model/case_data.h"
 #include "test_support.h"
 
 namespace kestro::testing {

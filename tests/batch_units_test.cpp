@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "io/utf8_text.h"
-#include "report/csv_export.h"
-#include "run/command_line.h"
-#include "run/faults_file.h"
+#include "batch/csv_export.h"
+#include "app/command_line.h"
+#include "batch/faults_file.h"
 
 namespace kestro {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "case_data.h"
+#include "model/case_data.h"
 
 namespace kestro {
 namespace {

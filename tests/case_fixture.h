@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "case_data.h"
-#include "run/program_io.h"
+#include "model/case_data.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "case/data_listing.h"
+#include "dialogue/dialogue_run.h"
 #include "case_fixture.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -42,7 +43,7 @@ const std::string kZeroBytes6(6, '\0');
 
 TEST(LoadCase, WorkedExampleFillsTheElementTable) {
   Stage s(kExample, "s\ns\ns\ns\n");
-  load_case(s.io(), s.data());
+  load_case(s.io(), s.data(), confirm_data);
   const CaseData& d = s.data();
   EXPECT_EQ(d.data_ok.view(), "SI");
   expect_header(d, {3, 1, 1, 1, 1, 1.0f});
@@ -84,7 +85,7 @@ TEST(LoadCase, ReadingStopsAtARejection) {
   const std::string truncated =
       std::string(kExample).substr(0, std::string(kExample).find("TRANSFORMADORES"));
   Stage s(truncated + "TRANSFORMADORES\nno es un registro\n", "s\nN\nesto no se lee\n");
-  load_case(s.io(), s.data());
+  load_case(s.io(), s.data(), confirm_data);
   const CaseData& d = s.data();
   EXPECT_EQ(d.data_ok.view(), "NO");
   EXPECT_EQ(d.from_name[1].view(), "BARRA2");
@@ -103,7 +104,7 @@ TEST(LoadCase, EmptySectionsStillNeedTheirCaptions) {
       "LINEAS\nTRANSFORMADORES\nGENERADORES\n"
       "BARRA1       yn     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n",
       "s\ns\ns\ns\n");
-  load_case(s.io(), s.data());
+  load_case(s.io(), s.data(), confirm_data);
   const CaseData& d = s.data();
   EXPECT_EQ(d.data_ok.view(), "SI");
   EXPECT_EQ(d.prefault_voltage, 1.05f);
@@ -125,7 +126,7 @@ TEST(LoadCase, MissingTransformerCaptionShiftsTheRecords) {
       "LINEAS\nGENERADORES\n"
       "BARRA1       YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200\n",
       "s\ns\ns\ns\n");
-  EXPECT_THROW(load_case(s.io(), s.data()), IoError);
+  EXPECT_THROW(load_case(s.io(), s.data(), confirm_data), IoError);
   EXPECT_EQ(s.data().from_name[1].view(), kZeroBytes6);
 }
 

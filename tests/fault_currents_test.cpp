@@ -2,7 +2,7 @@
 
 #include <complex>
 
-#include "fault/fault_analysis.h"
+#include "fault/fault_computation.h"
 #include "fault/phase_synthesis.h"
 #include "fault_fixtures.h"
 

@@ -4,10 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "fault/fault_analysis.h"
+#include "dialogue/fault_dialogue.h"
+#include "fault/fault_computation.h"
 #include "fault_fixtures.h"
 #include "io_test_support.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 
 namespace kestro {
 namespace {

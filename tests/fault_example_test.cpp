@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fault/fault_analysis.h"
+#include "fault/fault_computation.h"
 #include "fault_fixtures.h"
 
 namespace kestro {

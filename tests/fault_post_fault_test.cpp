@@ -4,7 +4,7 @@
 #include <complex>
 #include <vector>
 
-#include "fault/fault_analysis.h"
+#include "fault/fault_computation.h"
 #include "fault/phase_shift.h"
 #include "fault_fixtures.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "fixed_chars.h"
+#include "model/fixed_chars.h"
 #include "io/layout.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 
 namespace kestro::testing {
 

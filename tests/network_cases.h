@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "case_data.h"
+#include "model/case_data.h"
 
 namespace kestro::testing {
 

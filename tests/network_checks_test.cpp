@@ -7,7 +7,7 @@
 
 #include "network/network_checks.h"
 #include "network_cases.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -178,7 +178,7 @@ TEST(CheckNetwork, RejectsWhatTheMatricesCannotHold) {
     {
       ProgramIo io(keyboard, screen, false, dir.path().string());
       io.open_new(UNIT_REPORT, "T.SAL");
-      ok = check_network(io, *data);
+      ok = !check_network(io, *data);
       io.close(UNIT_REPORT);
     }
     const std::string message(c.message);

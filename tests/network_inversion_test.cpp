@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "case_data.h"
+#include "model/case_data.h"
 #include "network/invert_matrix.h"
 
 namespace kestro::testing {

@@ -8,7 +8,7 @@
 #include "network/matrix_listing.h"
 #include "network/sequence_matrices.h"
 #include "network_cases.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {

@@ -6,7 +6,7 @@
 
 #include "network/bus_numbering.h"
 #include "network_cases.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {

@@ -1,6 +1,6 @@
 // The program's units and its console conventions, as the run declares them
 // to the record engine.
-#include "run/program_io.h"
+#include "study/program_io.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "io_test_support.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro::testing {

@@ -11,7 +11,7 @@
 
 #include "report/fault_report.h"
 #include "io/fields.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 namespace kestro {
@@ -106,7 +106,7 @@ void fill_all(FaultResults& r, Complex v) {
   }
 }
 
-TEST(FaultSummary, LinesOfTheSummary) {
+TEST(FaultLevelTable, LinesOfTheTable) {
   auto w = make_workspace();
   small_network(w->data);
   w->fault_spec.fault_bus = 2;

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "run/run_driver.h"
+#include "dialogue/dialogue_run.h"
 #include "test_support.h"
 
 namespace kestro::testing {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "io/code_page.h"
-#include "run/program_io.h"
+#include "study/program_io.h"
 #include "test_support.h"
 
 #if defined(__unix__) || defined(__APPLE__)

@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "run/run_driver.h"
+#include "dialogue/dialogue_run.h"
 
 namespace kestro::testing {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "io/record_io.h"
-#include "units.h"
+#include "model/units.h"
 
 using kestro::Layout;
 using kestro::OutItem;

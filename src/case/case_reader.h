@@ -4,9 +4,9 @@
 // generator's blank second end "NEUTRO".
 #pragma once
 
-#include "case_data.h"
+#include "model/case_data.h"
 #include "io/record_io.h"
-#include "units.h"
+#include "model/units.h"
 
 namespace kestro {
 

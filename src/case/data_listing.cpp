@@ -3,7 +3,7 @@
 #include <string>
 
 #include "case/case_reader.h"
-#include "data_error.h"
+#include "model/data_error.h"
 
 namespace kestro {
 
@@ -21,8 +21,6 @@ const Layout kSystemElements(
     "T6,'Indice Horario de Trafos YD ... =',I3,/,"
     "T6,'N\xA3mero de Generadores ......... =',I3,/,"
     "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
-const Layout kConfirm("(T20,'Los datos estan correctos (s/n)? ',$)");
-const Layout kA1("(A1)");
 const Layout kRule("(T5,70('-'))");
 
 const Layout kLineHeadings[] = {
@@ -100,8 +98,8 @@ std::string capacity_fault(const CaseData& d) {
   return {};
 }
 
-// False when the header was refused.
-bool header_section(RecordIo& io, CaseData& data) {
+// The refusal of a header the tables cannot hold.
+std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
   read_case_header(io, data);
   io.clear_screen();
   write_both(io, kSourceFile, {out(data.case_file_name)});
@@ -117,30 +115,30 @@ bool header_section(RecordIo& io, CaseData& data) {
   if (!fault.empty()) {
     write_data_error(io, fault);
     data.data_ok.assign("NO");
-    return false;
+    return Refusal{Refusal::Reason::kCaseData, fault};
   }
-  confirm_data(io, data);
-  if (rejected(data)) return true;
+  confirm(io, data);
+  if (rejected(data)) return std::nullopt;
   io.write(UNIT_REPORT, kSystemElements, counts);
-  return true;
+  return std::nullopt;
 }
 
 // One element section: its headings, its caption line skipped, every
 // record of `range` read and listed by `list_record`, the closing rule and
 // the confirmation.
 template <typename ListRecord>
-void element_section(RecordIo& io, CaseData& data, const Layout (&headings)[4],
-                     ElementRange range, ListRecord list_record) {
+void element_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                     const Layout (&headings)[4], ElementRange range, ListRecord list_record) {
   io.clear_screen();
   write_headings(io, headings);
   skip_caption(io);
   for (const int k : range) list_record(k);
   write_both(io, kRule);
-  confirm_data(io, data);
+  confirm(io, data);
 }
 
-void line_section(RecordIo& io, CaseData& data) {
-  element_section(io, data, kLineHeadings, data.line_range(), [&](int k) {
+void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  element_section(io, data, confirm, kLineHeadings, data.line_range(), [&](int k) {
     const RecordValues r = read_line_record(io, data, k);
     write_both(io, kLineRow,
                {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
@@ -148,8 +146,8 @@ void line_section(RecordIo& io, CaseData& data) {
   });
 }
 
-void transformer_section(RecordIo& io, CaseData& data) {
-  element_section(io, data, kTransformerHeadings, data.transformer_range(), [&](int k) {
+void transformer_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  element_section(io, data, confirm, kTransformerHeadings, data.transformer_range(), [&](int k) {
     const RecordValues r = read_transformer_record(io, data, k);
     const OutItems row = {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
                           out(data.conn_to[k]),   out(r.v[0]),          out(r.v[1]),
@@ -160,8 +158,8 @@ void transformer_section(RecordIo& io, CaseData& data) {
   });
 }
 
-void generator_section(RecordIo& io, CaseData& data) {
-  element_section(io, data, kGeneratorHeadings, data.generator_range(), [&](int k) {
+void generator_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  element_section(io, data, confirm, kGeneratorHeadings, data.generator_range(), [&](int k) {
     const RecordValues r = read_generator_record(io, data, k);
     // The generator's second name is not listed.
     const OutItems row = {out(data.from_name[k]), out(data.conn_from[k]), out(r.v[0]),
@@ -175,24 +173,17 @@ void generator_section(RecordIo& io, CaseData& data) {
 
 }  // namespace
 
-void confirm_data(RecordIo& io, CaseData& data) {
-  io.write(UNIT_SCREEN, kConfirm);
-  Chars<1> answer{};
-  io.read(UNIT_KEYBOARD, kA1, {in(answer)});
-  const char c = answer.bytes[0];
-  if (c == 'S' || c == 's') data.data_ok.assign("SI");
-  if (c == 'N' || c == 'n') data.data_ok.assign("NO");
-}
+void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"); }
 
-bool load_case(RecordIo& io, CaseData& data) {
-  if (!header_section(io, data)) return false;
-  if (rejected(data)) return true;
-  line_section(io, data);
-  if (rejected(data)) return true;
-  transformer_section(io, data);
-  if (rejected(data)) return true;
-  generator_section(io, data);
-  return true;
+std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  if (std::optional<Refusal> refusal = header_section(io, data, confirm)) return refusal;
+  if (rejected(data)) return std::nullopt;
+  line_section(io, data, confirm);
+  if (rejected(data)) return std::nullopt;
+  transformer_section(io, data, confirm);
+  if (rejected(data)) return std::nullopt;
+  generator_section(io, data, confirm);
+  return std::nullopt;
 }
 
 void write_end_of_data(RecordIo& io) {

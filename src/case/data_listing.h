@@ -2,20 +2,28 @@
 // copied into the report while it is read, each confirmed by the user.
 #pragma once
 
-#include "case_data.h"
+#include <optional>
+
 #include "io/record_io.h"
-#include "units.h"
+#include "model/case_data.h"
+#include "model/refusal.h"
+#include "model/units.h"
 
 namespace kestro {
 
+// Who confirms a section once it is listed: sets data_ok to "SI" to go on
+// or "NO" to stop (or leaves it, which goes on).  The dialogue asks the
+// user; a batch study takes every section.
+using ConfirmSection = void (*)(RecordIo& io, CaseData& data);
+
 // The four sections (titles and header, lines, transformers, generators),
-// each read, listed and confirmed; returns early once data_ok is "NO".
-// False when the case itself was refused (a header the tables cannot hold),
-// true when it was read through or the user declined a section.
-bool load_case(RecordIo& io, CaseData& data);
-// "Los datos estan correctos (s/n)? ": S or s sets "SI", N or n sets "NO",
-// any other answer leaves data_ok as it was.
-void confirm_data(RecordIo& io, CaseData& data);
+// each read, listed and confirmed by `confirm`; returns early once data_ok
+// is "NO".  The refusal when the case itself was refused (a header the
+// tables cannot hold, data_ok then "NO"); nothing when it was read through
+// or a section was declined.
+std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm);
+// The confirmation of a batch study: every section is taken ("SI").
+void accept_section(RecordIo& io, CaseData& data);
 // The end-of-data block, on the screen and in the report.
 void write_end_of_data(RecordIo& io);
 

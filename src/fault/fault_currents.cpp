@@ -2,7 +2,7 @@
 // the three sequence networks at the faulted bus (the diagonal entries of
 // the nodal impedance matrices), with the sequence networks connected at
 // the fault as each fault type requires.
-#include "fault/fault_analysis.h"
+#include "fault/fault_computation.h"
 #include "fault/phase_synthesis.h"
 
 namespace kestro {

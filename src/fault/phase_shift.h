@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "case_data.h"
+#include "model/case_data.h"
 
 namespace kestro {
 

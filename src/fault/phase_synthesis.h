@@ -5,7 +5,7 @@
 // they are defined here, where the callers can inline them.
 #pragma once
 
-#include "complex.h"
+#include "model/complex.h"
 
 namespace kestro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "fault/fault_analysis.h"
+#include "fault/fault_computation.h"
 #include "fault/phase_shift.h"
 #include "fault/phase_synthesis.h"
 

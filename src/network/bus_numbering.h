@@ -2,9 +2,9 @@
 // from 1 to bus_count, the first generator's bus being bus 1.
 #pragma once
 
-#include "case_data.h"
+#include "model/case_data.h"
 #include "io/record_io.h"
-#include "units.h"
+#include "model/units.h"
 
 namespace kestro {
 

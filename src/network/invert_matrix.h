@@ -2,7 +2,7 @@
 // natural pivot order, without exchanges.
 #pragma once
 
-#include "complex.h"
+#include "model/complex.h"
 
 namespace kestro {
 

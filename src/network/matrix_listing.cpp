@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "network/invert_matrix.h"
-#include "network/ungrounded_sections.h"
-#include "data_error.h"
+#include "model/data_error.h"
 
 namespace kestro {
 
@@ -102,24 +100,13 @@ MatrixLayouts list_admittance_matrices(RecordIo& io, const CaseData& data) {
   return layouts;
 }
 
-SingularNetworks invert_sequence_matrices(CaseData& data) {
-  // The zero sequence may hold sections with no path to ground (a cable
-  // fed by a delta winding, say): they are left out of its inversion and
-  // given the open-circuit impedance.
-  SingularNetworks singular{};
-  singular.positive = !invert_matrix(data.seq_matrix_1.entries, MAX_BUSES, data.bus_rows());
-  singular.negative = !invert_matrix(data.seq_matrix_2.entries, MAX_BUSES, data.bus_rows());
-  singular.zero = !invert_zero_sequence_matrix(data);
-  return singular;
-}
-
 void list_impedance_matrices(RecordIo& io, const CaseData& data, const MatrixLayouts& layouts) {
   write_matrix_section(io, kZeroImpedanceHeader, data.seq_matrix_0, data, layouts);
   write_matrix_section(io, kPositiveImpedanceHeader, data.seq_matrix_1, data, layouts);
   write_matrix_section(io, kNegativeImpedanceHeader, data.seq_matrix_2, data, layouts);
 }
 
-bool write_singular_networks(RecordIo& io, const SingularNetworks& singular) {
+std::optional<Refusal> write_singular_networks(RecordIo& io, const SingularNetworks& singular) {
   // In the order the inversions are made.
   const struct {
     bool failed;
@@ -132,18 +119,18 @@ bool write_singular_networks(RecordIo& io, const SingularNetworks& singular) {
       {singular.zero,
        "LA MATRIZ DE ADMITANCIA NODAL HOMOPOLAR ES SINGULAR: NO SE PUEDE INVERTIR"},
   };
-  bool first = true;
+  std::optional<Refusal> refusal;
   for (const auto& network : networks) {
     if (!network.failed) continue;
-    if (first) {
+    if (!refusal) {
       write_data_error(io, network.message);
+      refusal = Refusal{Refusal::Reason::kSingularNetwork, std::string(network.message)};
     } else {
       io.write(UNIT_SCREEN, kFurtherDetail, {out(network.message)});
       io.write(UNIT_REPORT, kFurtherDetail, {out(network.message)});
     }
-    first = false;
   }
-  return !first;
+  return refusal;
 }
 
 }  // namespace kestro

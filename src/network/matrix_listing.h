@@ -1,11 +1,16 @@
-// The three sequence matrices: the six sections of the report that list
-// them (admittances, then impedances) and the inversion between them.
+// The three sequence matrices in the report: the six sections that list
+// them (admittances, then impedances), and where the listing ends, the
+// message for a network that could not be inverted.
 #pragma once
 
-#include "case_data.h"
+#include <optional>
+
 #include "io/layout.h"
 #include "io/record_io.h"
-#include "units.h"
+#include "model/case_data.h"
+#include "model/refusal.h"
+#include "model/units.h"
+#include "network/sequence_inversion.h"
 
 namespace kestro {
 
@@ -31,24 +36,13 @@ void write_matrix_section(RecordIo& io, const Layout& header_layout, const Seque
 // impedance sections.
 MatrixLayouts list_admittance_matrices(RecordIo& io, const CaseData& data);
 
-// The sequence networks whose inversion met a zero pivot.
-struct SingularNetworks {
-  bool positive;
-  bool negative;
-  bool zero;
-};
-
-// Turns the three admittance matrices in place into impedance matrices,
-// the positive sequence first, then the negative, then the zero sequence.
-// A zero pivot leaves its matrix half transformed.
-SingularNetworks invert_sequence_matrices(CaseData& data);
-
 // The three impedance sections, each matrix as the inversion left it: the
 // report keeps the whole stage even when an inversion failed.
 void list_impedance_matrices(RecordIo& io, const CaseData& data, const MatrixLayouts& layouts);
 
 // Names every singular network on the screen and in the report, where the
-// listing ends; returns whether there was one (no fault is then computed).
-bool write_singular_networks(RecordIo& io, const SingularNetworks& singular);
+// listing ends; the refusal (naming the first of them) when there was one:
+// no fault is then computed.
+std::optional<Refusal> write_singular_networks(RecordIo& io, const SingularNetworks& singular);
 
 }  // namespace kestro

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "network/sequence_matrices.h"
-#include "data_error.h"
+#include "model/data_error.h"
 
 namespace kestro {
 
@@ -222,11 +223,11 @@ std::string network_fault(const CaseData& data) {
 
 }  // namespace
 
-bool check_network(RecordIo& io, const CaseData& data) {
-  const std::string fault = network_fault(data);
-  if (fault.empty()) return true;
+std::optional<Refusal> check_network(RecordIo& io, const CaseData& data) {
+  std::string fault = network_fault(data);
+  if (fault.empty()) return std::nullopt;
   write_data_error(io, fault);
-  return false;
+  return Refusal{Refusal::Reason::kCaseData, std::move(fault)};
 }
 
 }  // namespace kestro

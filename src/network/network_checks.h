@@ -5,14 +5,17 @@
 // the element or bus.
 #pragma once
 
-#include "case_data.h"
+#include <optional>
+
 #include "io/record_io.h"
-#include "units.h"
+#include "model/case_data.h"
+#include "model/refusal.h"
+#include "model/units.h"
 
 namespace kestro {
 
-// True when the network can be assembled; otherwise writes the message
-// (screen and report) and returns false.
-bool check_network(RecordIo& io, const CaseData& data);
+// Nothing when the network can be assembled; otherwise writes the message
+// (screen and report) and returns the refusal.
+std::optional<Refusal> check_network(RecordIo& io, const CaseData& data);
 
 }  // namespace kestro

@@ -2,7 +2,7 @@
 // matrices from the element table.
 #pragma once
 
-#include "case_data.h"
+#include "model/case_data.h"
 
 namespace kestro {
 

@@ -2,7 +2,7 @@
 // the inversion of the zero-sequence matrix that leaves them out.
 #pragma once
 
-#include "case_data.h"
+#include "model/case_data.h"
 
 namespace kestro {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <iterator>
 
-#include "no_solution.h"
+#include "model/no_solution.h"
 #include "report/polar.h"
 
 namespace kestro {

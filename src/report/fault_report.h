@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "case_data.h"
+#include "model/case_data.h"
 #include "io/record_io.h"
-#include "units.h"
+#include "model/units.h"
 
 namespace kestro {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "complex.h"
+#include "model/complex.h"
 
 namespace kestro {
 

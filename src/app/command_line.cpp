@@ -1,0 +1,304 @@
+#include "app/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "io/utf8_text.h"
+#include "study/fault_impedance.h"
+
+#ifndef KESTRO_VERSION
+#define KESTRO_VERSION "1.0"
+#endif
+
+namespace kestro {
+
+namespace {
+
+enum class Id { kHelp, kVersion, kFaults, kAllBuses, kZf, kCsv, kSummary, kMva };
+
+struct Option {
+  std::string_view long_name;
+  char short_name;
+  bool takes_value;
+  Id id;
+};
+
+constexpr Option kOptions[] = {
+    {"help", 'h', false, Id::kHelp},         {"version", 'V', false, Id::kVersion},
+    {"faults", 'f', true, Id::kFaults},      {"all-buses", 'a', false, Id::kAllBuses},
+    {"zf", 'z', true, Id::kZf},              {"csv", 'c', true, Id::kCsv},
+    {"summary", 's', false, Id::kSummary},   {"mva", 'm', true, Id::kMva},
+};
+
+constexpr std::string_view kSeeHelp = " (vea kestro --help)";
+
+std::string shown(std::string_view s) {
+  std::string q(1, '\'');
+  q += s;
+  q += '\'';
+  return q;
+}
+
+// The option a long name stands for: the one it names exactly, or the only
+// one it is the start of.
+const Option* find_long(std::string_view name, bool& ambiguous) {
+  ambiguous = false;
+  const Option* found = nullptr;
+  for (const Option& o : kOptions) {
+    if (o.long_name == name) return &o;
+    if (!name.empty() && o.long_name.substr(0, name.size()) == name) {
+      if (found != nullptr) ambiguous = true;
+      found = &o;
+    }
+  }
+  return ambiguous ? nullptr : found;
+}
+
+const Option* find_short(char c) {
+  for (const Option& o : kOptions) {
+    if (o.short_name == c) return &o;
+  }
+  return nullptr;
+}
+
+// A part of --zf written with a leading zero and no point ("05") is most
+// likely a decimal comma ("0,05" for 0.05), not a reactance of 5.
+bool looks_like_decimal_comma(std::string_view part) {
+  return part.size() >= 2 && part[0] == '0' && part[1] >= '0' && part[1] <= '9';
+}
+
+class Parser {
+ public:
+  explicit Parser(CommandLine& cl) : cl_(cl) {}
+
+  // False once the command line is settled (an error, --help, --version).
+  bool apply(const Option& o, std::string_view flag, std::string_view value) {
+    options_seen_ = true;
+    switch (o.id) {
+      case Id::kHelp:
+        cl_.action = CommandLine::Action::kHelp;
+        return false;
+      case Id::kVersion:
+        cl_.action = CommandLine::Action::kVersion;
+        return false;
+      case Id::kFaults:
+        return set_file(flag, value, cl_.faults_file);
+      case Id::kAllBuses:
+        cl_.all_buses = true;
+        return true;
+      case Id::kZf:
+        return set_zf(flag, value);
+      case Id::kCsv:
+        return set_file(flag, value, cl_.csv_file);
+      case Id::kSummary:
+        cl_.summary = true;
+        return true;
+      case Id::kMva:
+        return set_mva(flag, value);
+    }
+    return true;
+  }
+
+  bool fail(std::string message) {
+    cl_.action = CommandLine::Action::kUsageError;
+    cl_.error = single_line(message) + std::string(kSeeHelp);
+    return false;
+  }
+
+  bool options_seen() const { return options_seen_; }
+
+ private:
+  // The file an option names, which it cannot go without.
+  bool set_file(std::string_view flag, std::string_view value, std::string& file) {
+    if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un archivo");
+    file = value;
+    return true;
+  }
+
+  bool set_zf(std::string_view flag, std::string_view value) {
+    const std::size_t comma = value.find(',');
+    const std::string prefix = std::string(flag) + " " + shown(value) + ": ";
+    if (comma == std::string_view::npos || value.find(',', comma + 1) != std::string_view::npos) {
+      return fail(prefix + "se espera R,X (dos números separados por una coma)");
+    }
+    const std::string_view r = value.substr(0, comma);
+    const std::string_view x = value.substr(comma + 1);
+    if (looks_like_decimal_comma(r) || looks_like_decimal_comma(x)) {
+      return fail(prefix + "escriba R,X con punto decimal, p. ej. 0,0.05");
+    }
+    for (const std::string_view part : {r, x}) {
+      const std::string why = impedance_mistake(part);
+      if (!why.empty()) return fail(prefix + why);
+    }
+    cl_.zf_given = true;
+    cl_.zf_r = r;
+    cl_.zf_x = x;
+    return true;
+  }
+
+  bool set_mva(std::string_view flag, std::string_view value) {
+    const std::string text(value);
+    char* end = nullptr;
+    const double base = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    const auto stored = static_cast<float>(base);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(stored) ||
+        !(stored > 0.0f)) {
+      return fail(std::string(flag) + " " + shown(value) +
+                  ": la potencia base debe ser un número mayor que 0 (MVA)");
+    }
+    cl_.mva_given = true;
+    cl_.mva_base = stored;
+    return true;
+  }
+
+  CommandLine& cl_;
+  bool options_seen_ = false;
+};
+
+// The name the dialogue is given for CASE: "RED25.CCC" and "RED25" both
+// mean the case file RED25.CCC.
+std::string dialogue_name(std::string_view operand) {
+  constexpr std::string_view kExtension = ".CCC";
+  if (operand.size() > kExtension.size() &&
+      operand.substr(operand.size() - kExtension.size()) == kExtension) {
+    operand.remove_suffix(kExtension.size());
+  }
+  return std::string(operand);
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine cl;
+  Parser parser(cl);
+  std::vector<std::string_view> operands;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      const std::size_t eq = arg.find('=');
+      const std::string_view name = arg.substr(2, eq == std::string_view::npos ? arg.npos : eq - 2);
+      bool ambiguous = false;
+      const Option* o = find_long(name, ambiguous);
+      const std::string flag = "--" + std::string(name);
+      if (o == nullptr) {
+        parser.fail((ambiguous ? "opción ambigua " : "opción desconocida ") + shown(flag));
+        return cl;
+      }
+      const std::string full = "--" + std::string(o->long_name);
+      std::string_view value;
+      if (eq != std::string_view::npos) {
+        if (!o->takes_value) {
+          parser.fail("la opción " + full + " no lleva valor");
+          return cl;
+        }
+        value = arg.substr(eq + 1);
+      } else if (o->takes_value) {
+        if (i + 1 >= argc) {
+          parser.fail("la opción " + full + " necesita un valor");
+          return cl;
+        }
+        value = argv[++i];
+      }
+      if (!parser.apply(*o, full, value)) return cl;
+      continue;
+    }
+    for (std::size_t j = 1; j < arg.size(); ++j) {
+      const Option* o = find_short(arg[j]);
+      const std::string flag{'-', arg[j]};
+      if (o == nullptr) {
+        parser.fail("opción desconocida " + shown(flag));
+        return cl;
+      }
+      std::string_view value;
+      if (o->takes_value) {
+        if (j + 1 < arg.size()) {
+          value = arg.substr(j + 1);
+        } else if (i + 1 < argc) {
+          value = argv[++i];
+        } else {
+          parser.fail("la opción " + flag + " necesita un valor");
+          return cl;
+        }
+      }
+      if (!parser.apply(*o, flag, value)) return cl;
+      if (o->takes_value) break;
+    }
+  }
+
+  if (!parser.options_seen() && operands.empty()) return cl;  // the interactive program
+  if (operands.empty()) {
+    parser.fail("falta el nombre del caso");
+    return cl;
+  }
+  if (operands.size() > 1) {
+    parser.fail("sobra " + shown(operands[1]) + ": se calcula un caso por vez");
+    return cl;
+  }
+  if (cl.faults_file.empty() && !cl.all_buses) {
+    parser.fail("indique las fallas con --faults ARCHIVO o --all-buses");
+    return cl;
+  }
+  if (!cl.faults_file.empty() && cl.all_buses) {
+    parser.fail("--faults y --all-buses no pueden usarse juntas");
+    return cl;
+  }
+  if (cl.zf_given && !cl.all_buses) {
+    parser.fail("--zf vale solo con --all-buses");
+    return cl;
+  }
+  const std::string_view name = operands[0];
+  if (name.find_first_of("\r\n") != std::string_view::npos) {
+    parser.fail("el nombre del caso no puede tener saltos de línea");
+    return cl;
+  }
+  cl.case_name = dialogue_name(name);
+  if (cl.case_name.empty()) {
+    parser.fail("el nombre del caso está vacío");
+    return cl;
+  }
+  cl.summary = cl.summary || cl.all_buses || cl.mva_given;
+  cl.action = CommandLine::Action::kBatch;
+  return cl;
+}
+
+std::string usage_text() {
+  return "Uso: kestro                      diálogo en la terminal\n"
+         "     kestro [OPCIONES] CASO      estudio sin preguntas: CASO.CCC -> CASO.SAL\n"
+         "\n"
+         "Cortocircuitos en redes trifásicas por componentes simétricas.  CASO es el\n"
+         "nombre del caso como lo pide el diálogo (RED25 o RED25.CCC).\n"
+         "\n"
+         "  -f, --faults=ARCHIVO  las fallas, una por línea: barra R X tipo (tipo 1\n"
+         "                        trifásica, 2 bifásica, 3 bifásica a tierra, 4\n"
+         "                        monofásica); # comenta; \"A B\" para nombres con blancos\n"
+         "  -a, --all-buses       las cuatro fallas en cada barra, por número de barra\n"
+         "  -z, --zf=R,X          impedancia de falla de --all-buses en pu (0,0)\n"
+         "  -s, --summary         tabla de corrientes de falla por barra en la salida\n"
+         "                        estándar (siempre con --all-buses)\n"
+         "  -m, --mva=BASE        agrega a la tabla la potencia trifásica en MVA\n"
+         "  -c, --csv=ARCHIVO     todos los resultados en CSV (UTF-8)\n"
+         "  -h, --help            muestra esta ayuda\n"
+         "  -V, --version         muestra la versión\n"
+         "\n"
+         "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"
+         "1 error en la entrada o al escribir, 2 uso incorrecto, 3 caso no calculado.\n"
+         "Ejemplo: kestro --all-buses --mva 100 --csv red25.csv RED25\n";
+}
+
+std::string version_text() {
+  return "kestro " KESTRO_VERSION "\n"
+         "Licencia BSD-3-Clause: puede usarse, copiarse y modificarse; sin garantía.\n";
+}
+
+}  // namespace kestro

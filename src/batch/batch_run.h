@@ -1,0 +1,35 @@
+// A batch study: a case and its faults (from a faults file, or every fault
+// type at every bus) computed through the study core without a dialogue.
+// The report is the one the dialogue writes for the same faults; a
+// fault-level table goes to standard output and every result to a CSV file
+// when asked for.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace kestro {
+
+// What a batch study computes and where it writes.
+struct BatchOptions {
+  std::string case_name;    // as the dialogue takes it: a trailing ".CCC" removed
+  std::string faults_file;  // --faults; "-" is standard input
+  bool all_buses = false;   // --all-buses
+  bool zf_given = false;    // --zf
+  std::string zf_r = "0";   // fault resistance of --all-buses, as written
+  std::string zf_x = "0";   // fault reactance of --all-buses, as written
+  std::string csv_file;     // --csv
+  bool summary = false;     // --summary, implied by --all-buses and --mva
+  bool mva_given = false;   // --mva
+  float mva_base = 0.0f;    // MVA
+};
+
+// Runs the study `cl` describes and returns the exit status.  `in` is read only for "--faults -".  Diagnostics go to `errors`
+// as "kestro: ...".  `out_utf8` and `errors_utf8` tell whether each stream
+// is a terminal that expects UTF-8 (code page 850 otherwise).  Case and
+// report files, and relative paths of the other files, are taken in
+// `directory` (the current one when empty).
+int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::ostream& errors,
+              bool out_utf8, bool errors_utf8, const std::string& directory = {});
+
+}  // namespace kestro

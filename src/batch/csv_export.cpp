@@ -1,0 +1,166 @@
+#include "batch/csv_export.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+
+#include "io/utf8_text.h"
+#include "report/polar.h"
+
+namespace kestro {
+
+namespace {
+
+// Nine significant digits read back to the same float (what "%.9g" writes).
+void append_number(std::string& line, float value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+  line.append(buf, r.ptr);
+}
+
+std::string number(float value) {
+  std::string s;
+  append_number(s, value);
+  return s;
+}
+
+// Angle in degrees of a stored value, for the export: atan2 in double of
+// the stored parts, turned into degrees with pi itself (not the report's
+// 3.1416), so that a half-turn is 180 and the value reads as it is.
+float angle_of(Complex z) {
+  const double radians = std::atan2(static_cast<double>(z.im), static_cast<double>(z.re));
+  return static_cast<float>(static_cast<long double>(radians) * 180.0L /
+                            std::numbers::pi_v<long double>);
+}
+
+// The columns a value's row begins with, up to the component: the fault's
+// own (`fault`: number, bus, type, impedance), the quantity, and the bus or
+// element end it belongs to.  `to` and `end` are empty for a bus or a
+// generator.
+std::string head(const std::string& fault, std::string_view quantity, int number,
+                 const BusName& from, const BusName* to, std::string_view end) {
+  std::string h = fault;
+  h += quantity;
+  h += ',';
+  h += std::to_string(number);
+  h += ',';
+  h += csv_name(from.view());
+  h += ',';
+  if (to != nullptr) h += csv_name(to->view());
+  h += ',';
+  h += end;
+  h += ',';
+  return h;
+}
+
+void row(std::ostream& out, std::string& line, const std::string& head,
+         std::string_view component, Complex z) {
+  line = head;
+  line += component;
+  line += ',';
+  append_number(line, z.re);
+  line += ',';
+  append_number(line, z.im);
+  line += ',';
+  append_number(line, modulus(z));
+  line += ',';
+  append_number(line, angle_of(z));
+  line += '\n';
+  out << line;
+}
+
+// The sequence and phase values of one bus or element end.
+void six_rows(std::ostream& out, std::string& line, const std::string& head,
+              const Complex (&values)[6]) {
+  static constexpr std::string_view kComponents[6] = {"0", "1", "2", "a", "b", "c"};
+  for (int i = 0; i < 6; ++i) row(out, line, head, kComponents[i], values[i]);
+}
+
+// The lines or the transformers of `range`: both ends, each element
+// numbered within its section; a transformer's winding neutrals too.
+void write_branch_rows(std::ostream& out, std::string& line, const std::string& f,
+                       const CaseData& data, const FaultResults& r, ElementRange range,
+                       std::string_view quantity, bool transformer) {
+  for (const int e : range) {
+    const int number_in_section = e - range.first + 1;
+    const BusName& a = data.from_name[e];
+    const BusName& b = data.to_name[e];
+    six_rows(out, line, head(f, quantity, number_in_section, a, &b, "de"),
+             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+    six_rows(out, line, head(f, quantity, number_in_section, a, &b, "a"),
+             {r.i0_to[e], r.i1_to[e], r.i2_to[e], r.ia_to[e], r.ib_to[e], r.ic_to[e]});
+    if (transformer) {
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "de"), "n",
+          r.neutral_current_from[e]);
+      row(out, line, head(f, "corriente_neutro_trafo", number_in_section, a, &b, "a"), "n",
+          r.neutral_current_to[e]);
+    }
+  }
+}
+
+// The generators: each machine's currents and its neutral current.
+void write_generator_rows(std::ostream& out, std::string& line, const std::string& f,
+                          const CaseData& data, const FaultResults& r) {
+  const ElementRange generators = data.generator_range();
+  for (const int e : generators) {
+    const BusName& bus = data.from_name[e];
+    const int number_in_section = e - generators.first + 1;
+    six_rows(out, line, head(f, "corriente_generador", number_in_section, bus, nullptr, {}),
+             {r.i0_from[e], r.i1_from[e], r.i2_from[e], r.ia_from[e], r.ib_from[e], r.ic_from[e]});
+    row(out, line, head(f, "corriente_neutro_generador", number_in_section, bus, nullptr, {}), "n",
+        r.neutral_current_from[e]);
+  }
+}
+
+}  // namespace
+
+std::string csv_name(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string text = utf8_from_cp850(name);
+  const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+  if (!quote) return text;
+  std::string q = "\"";
+  for (const char c : text) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  q += '"';
+  return q;
+}
+
+void write_csv_header(std::ostream& out) {
+  out << "falla,barra_falla,tipo_falla,r_falla,x_falla,magnitud,numero,nombre_de,nombre_a,"
+         "extremo,componente,real,imag,modulo,angulo\n";
+}
+
+void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
+                     const FaultSpec& fault_spec, const FaultResults& r) {
+  const int k = fault_spec.fault_bus;
+  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
+                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
+                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
+  std::string line;
+
+  const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
+  row(out, line, thevenin, "0", data.seq_matrix_0.at(k, k));
+  row(out, line, thevenin, "1", data.seq_matrix_1.at(k, k));
+  row(out, line, thevenin, "2", data.seq_matrix_2.at(k, k));
+  // A fault without a finite solution has no results, in the report as here.
+  if (!r.results_finite) return;
+  const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});
+  six_rows(out, line, fault,
+           {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
+  row(out, line, fault, "n", r.fault_ground_current);
+
+  for (int n = 1; n <= data.bus_rows(); ++n) {
+    six_rows(out, line, head(f, "tension_barra", n, data.bus_name[n], nullptr, {}),
+             {r.bus_v0[n], r.bus_v1[n], r.bus_v2[n], r.bus_va[n], r.bus_vb[n], r.bus_vc[n]});
+  }
+  write_branch_rows(out, line, f, data, r, data.line_range(), "corriente_linea", false);
+  write_branch_rows(out, line, f, data, r, data.transformer_range(), "corriente_trafo", true);
+  write_generator_rows(out, line, f, data, r);
+}
+
+}  // namespace kestro

@@ -1,0 +1,36 @@
+// Every result of every fault as comma-separated values, one value a row,
+// for a spreadsheet or a script: UTF-8, a header row, a decimal point, and
+// the stored single-precision numbers written with nine significant digits,
+// so that reading a value back gives the same float.
+//
+// Columns: falla (fault number, from 1), barra_falla, tipo_falla (the menu
+// digit, 1 to 4, of the type computed), r_falla, x_falla, magnitud (the
+// quantity), numero (bus number, or the element's number within its
+// section), nombre_de and nombre_a (the bus, or the element's two ends as
+// in the case file), extremo ("de" or "a" for the end of a line or
+// transformer), componente (0, 1, 2, a, b, c or n), real, imag, modulo,
+// angulo (degrees).
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "model/case_data.h"
+
+namespace kestro {
+
+// The header row.
+void write_csv_header(std::ostream& out);
+
+// The rows of one fault; a fault without a finite solution has its
+// Thevenin impedances only.
+void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
+                     const FaultSpec& fault_spec, const FaultResults& results);
+
+// One field as written: a name without its trailing blanks (code page 850
+// turned into UTF-8) in double quotes when it holds a comma, a quote, a
+// line end or blanks at either end.
+std::string csv_name(std::string_view name);
+
+}  // namespace kestro

@@ -1,0 +1,42 @@
+// The fault-level table of a batch study: one row per faulted bus (and
+// fault impedance), with the fault current of each fault type computed
+// there and the bus's positive- and zero-sequence Thevenin impedances.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/case_data.h"
+
+namespace kestro {
+
+struct FaultLevelRow {
+  std::int32_t bus;
+  BusName name;
+  float fault_r;
+  float fault_x;
+  // By FaultType, the fault computed.
+  bool computed[FAULT_TYPE_COUNT];
+  bool finite[FAULT_TYPE_COUNT];    // false for a fault without a finite solution
+  float current[FAULT_TYPE_COUNT];  // largest phase current into the fault, per unit
+  Complex z1;        // Thevenin impedances: diagonal entries of the impedance matrices
+  Complex z0;
+};
+
+struct FaultLevelTable {
+  std::vector<FaultLevelRow> rows;  // in the order the buses were first faulted
+};
+
+// Adds one computed fault to its bus's row (a later fault of the same type
+// at the same bus and impedance takes the place of the earlier one).
+void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const FaultSpec& fault_spec,
+                    const FaultResults& results);
+
+// The largest of the three phase currents into the fault.
+float fault_current_modulus(const FaultResults& results);
+
+// The table as text (UTF-8), aligned columns.  With `mva_base` > 0 a last
+// column gives the three-phase fault level |I| x base in MVA.
+std::string format_fault_level_table(const FaultLevelTable& summary, float mva_base);
+
+}  // namespace kestro

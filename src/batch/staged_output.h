@@ -1,0 +1,40 @@
+// An output file of a batch study that appears whole or not at all: it is
+// written under a temporary name in the target's folder and renamed over
+// the target only when the study keeps it, so that a study that stops
+// leaves the older file as it was.  A target that is no plain file (a
+// device such as /dev/null, a named pipe) cannot be replaced: it is written
+// in place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kestro {
+
+class StagedOutput {
+ public:
+  // The output `target` (as named to the user, taken in `directory` when
+  // relative); nothing is created yet.
+  StagedOutput(const std::string& directory, const std::string& target);
+  ~StagedOutput();  // discards an output not kept
+  StagedOutput(const StagedOutput&) = delete;
+  StagedOutput& operator=(const StagedOutput&) = delete;
+
+  // The path to write to: the temporary file, or the target itself when it
+  // is written in place.
+  const std::filesystem::path& path() const { return write_path_; }
+  // Whether the output goes straight to its target.
+  bool in_place() const { return in_place_; }
+  // The temporary file made the target; false (errno set) when it cannot be.
+  bool keep();
+  // The temporary file removed; the target stays as it was.
+  void discard() noexcept;
+
+ private:
+  std::filesystem::path target_;      // where the output ends up, links followed
+  std::filesystem::path write_path_;  // where it is written
+  bool in_place_ = false;
+  bool settled_ = false;
+};
+
+}  // namespace kestro

@@ -1,0 +1,126 @@
+#include "dialogue/dialogue_run.h"
+
+#include <optional>
+#include <ostream>
+
+#include "case/data_listing.h"
+#include "dialogue/fault_dialogue.h"
+#include "model/units.h"
+#include "report/fault_report.h"
+#include "study/case_study.h"
+#include "study/program_io.h"
+#include "study/run_stop.h"
+#include "study/workspace.h"
+
+namespace kestro {
+
+namespace {
+
+const Layout kNamePrompt("(5X,' INTRODUZCA EL NOMBRE DEL ARCHIVO FUENTE [.CCC] ... ',$)");
+const Layout kA80("(A80)");
+const Layout kA1("(A1)");
+const Layout kConfirm("(T20,'Los datos estan correctos (s/n)? ',$)");
+const Layout kMissingFile(
+    "(/,/,19X,'*** EL ARCHIVO DE DATOS NO EXISTE ***',/,18X,"
+    "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+// The case file and the report are one file under two names: writing the
+// report would wipe the case.
+const Layout kCaseIsReport(
+    "(/,/,10X,'*** EL ARCHIVO DE DATOS ES EL MISMO ARCHIVO QUE EL DE RESULTADOS ***',/,18X,"
+    "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+const Layout kInterrupted("(T18,'Corrida interrumpida por error en los datos')");
+const Layout kAnotherRun(
+    "(/,T20,'Calculo finalizado para este caso',/,/,T20,"
+    "'Desea efectuar otra corrida (s/n)? ',$)");
+// After a fault without a finite solution nothing was computed to be
+// finished, so only the question is asked.
+const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
+const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
+
+// The banner and the case name as typed, its file names formed from it;
+// false (after the message) when the name is too long.
+bool ask_case_name(RecordIo& io, CaseData& data) {
+  io.clear_screen();
+  write_banner(io, UNIT_SCREEN);
+  io.write(UNIT_SCREEN, kNamePrompt);
+  Chars<80> typed{};
+  io.read(UNIT_KEYBOARD, kA80, {in(typed)});
+  if (name_case_files(file_name_of(typed.view()), data)) {
+    io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+    io.write_list(UNIT_SCREEN, "SUPERA LOS  30 CARACTERES ADMITIDOS");
+    return false;
+  }
+  return true;
+}
+
+// The case file opened, then the report; false (after the diagnostic, the
+// message and its pause) when the case file is not read.
+bool open_case_files(RecordIo& io, CaseData& data) {
+  if (const std::optional<Refusal> refusal = open_case_file(io, data)) {
+    io.diagnose(refusal->message);
+    io.write(UNIT_SCREEN,
+             refusal->reason == Refusal::Reason::kCaseIsReport ? kCaseIsReport : kMissingFile);
+    Chars<1> pause{};
+    io.read(UNIT_KEYBOARD, kA1, {in(pause)});
+    return false;
+  }
+  open_report(io, file_name_of(data.report_file_name.view()));
+  return true;
+}
+
+}  // namespace
+
+void confirm_data(RecordIo& io, CaseData& data) {
+  io.write(UNIT_SCREEN, kConfirm);
+  Chars<1> answer{};
+  io.read(UNIT_KEYBOARD, kA1, {in(answer)});
+  const char c = answer.bytes[0];
+  if (c == 'S' || c == 's') data.data_ok.assign("SI");
+  if (c == 'N' || c == 'n') data.data_ok.assign("NO");
+}
+
+CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
+  if (!ask_case_name(io, data) || !open_case_files(io, data)) {
+    data.data_ok.assign("NO");
+    return CaseOutcome::kNotComputed;
+  }
+  if (load_and_prepare_case(io, data, confirm_data)) return CaseOutcome::kNotComputed;
+  return case_declined(data) ? CaseOutcome::kDeclined : CaseOutcome::kAccepted;
+}
+
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
+  const CaseOutcome outcome = prepare_case(io, data);
+  io.close(UNIT_CASE);
+  if (outcome != CaseOutcome::kAccepted) {
+    io.write_list(UNIT_SCREEN);
+    io.write(UNIT_SCREEN, kInterrupted);
+  } else {
+    for (;;) {
+      analyse_fault(io, data, fault_spec, results);
+      write_fault_report(io, data, fault_spec, results);
+      io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
+      // The end of the answers here is a "no": every result is written.
+      Chars<1> answer{};
+      if (!io.read_if_any(UNIT_KEYBOARD, kA1, {in(answer)})) break;
+      if (answer.bytes[0] != 'S' && answer.bytes[0] != 's') break;
+    }
+    io.write(UNIT_SCREEN, kClosing, {out(data.report_file_name)});
+  }
+  io.close(UNIT_REPORT);
+  io.flush_screen();
+  return outcome == CaseOutcome::kNotComputed ? EXIT_NOT_COMPUTED : EXIT_COMPUTED;
+}
+
+int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
+               bool screen_utf8, const std::string& directory, bool errors_utf8) {
+  const WorkspacePtr workspace = zeroed_workspace();
+  ProgramIo io(keyboard, screen, screen_utf8, directory);
+  io.set_diagnostics(errors, errors_utf8, "kestro: ");
+  try {
+    return main_program(io, workspace->data, workspace->fault_spec, workspace->results);
+  } catch (...) {
+    return stop_run(io);
+  }
+}
+
+}  // namespace kestro

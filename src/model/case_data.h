@@ -1,0 +1,235 @@
+// The workspace of a run: the case (`CaseData`), the chosen fault
+// (`FaultSpec`) and everything computed for it (`FaultResults`).
+//
+// All three are plain records.  A run (the dialogue's or a batch study's)
+// owns one zero-filled instance of each, its workspace (study/workspace.h),
+// and passes them by reference to the stages.
+// Tables are indexed from 1 as the electrical literature numbers buses and
+// elements: entry 0 of every array is unused.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "model/complex.h"
+#include "model/fixed_chars.h"
+
+namespace kestro {
+
+// Capacity of the element table: lines, transformers and generators together.
+inline constexpr int MAX_ELEMENTS = 999;
+// Capacity of the bus table, and order of the storage of each sequence matrix.
+inline constexpr int MAX_BUSES = 99;
+
+using BusName = Chars<6>;
+// The longest bus name, in characters.
+inline constexpr std::size_t BUS_NAME_LENGTH = sizeof(BusName::bytes);
+using ConnectionCode = Chars<2>;
+
+// The name of the reference (ground) node: a generator's blank second end
+// is given it, and it is never numbered (bus number 0).
+inline constexpr std::string_view NEUTRAL_NAME = "NEUTRO";
+
+// The normalised winding connections of transformers and generators.
+inline constexpr std::string_view GROUNDED_WYE = "YN";  // neutral to ground through its impedance
+inline constexpr std::string_view ISOLATED_WYE = "Y ";  // neutral not connected
+inline constexpr std::string_view DELTA = "D ";
+
+// A sequence network matrix of MAX_BUSES x MAX_BUSES entries, stored column
+// by column with leading dimension MAX_BUSES; entry (i, j), counted from 1,
+// lies at (i - 1) + MAX_BUSES * (j - 1).
+struct SequenceMatrix {
+  Complex entries[MAX_BUSES * MAX_BUSES];
+
+  Complex& at(int i, int j) { return entries[(i - 1) + MAX_BUSES * (j - 1)]; }
+  const Complex& at(int i, int j) const {
+    return entries[(i - 1) + MAX_BUSES * (j - 1)];
+  }
+};
+
+// A count as far as a table of `capacity` rows holds it: 0 for a negative
+// count, the capacity for a larger one.  The case stage refuses headers
+// whose counts do not fit the tables; the clamp only keeps a bad count from
+// reading or writing past a table.
+constexpr int rows_in_table(long long count, int capacity) {
+  return count < 0 ? 0 : count < capacity ? static_cast<int>(count) : capacity;
+}
+
+// Element numbers first..last of one kind, as `for (int e : range)` walks
+// them; empty when last < first.
+struct ElementRange {
+  int first;
+  int last;
+
+  bool contains(int e) const { return e >= first && e <= last; }
+
+  struct Iterator {
+    int e;
+    int operator*() const { return e; }
+    Iterator& operator++() {
+      ++e;
+      return *this;
+    }
+    bool operator!=(Iterator other) const { return e != other.e; }
+  };
+  Iterator begin() const { return {first}; }
+  Iterator end() const { return {last < first ? first : last + 1}; }
+};
+
+// The `count` element numbers that follow the first `before` ones, kept
+// within the table.  An empty range still starts where its kind would (the
+// row after the kinds before it).
+constexpr ElementRange element_range(long long before, long long count) {
+  const int first = 1 + rows_in_table(before, MAX_ELEMENTS);
+  const int last = rows_in_table(before + (count > 0 ? count : 0), MAX_ELEMENTS);
+  return {first, last};
+}
+
+struct CaseData {
+  // Header, as read from the case file.
+  std::int32_t bus_count;
+  std::int32_t line_count;
+  std::int32_t transformer_count;
+  std::int32_t generator_count;
+  std::int32_t yd_clock_index;  // phase shift of the wye-delta transformers, in 30-degree steps
+  float prefault_voltage;       // per unit; 0 in the file means 1.0
+
+  Chars<72> title_1;
+  Chars<72> title_2;
+  Chars<34> case_file_name;
+  Chars<34> report_file_name;
+  Chars<2> data_ok;  // "SI" or "NO" once a confirmation was answered; zero bytes before
+
+  // Element table: lines 1..line_count, then transformers, then generators.
+  BusName from_name[MAX_ELEMENTS + 1];
+  BusName to_name[MAX_ELEMENTS + 1];
+  ConnectionCode conn_from[MAX_ELEMENTS + 1];
+  ConnectionCode conn_to[MAX_ELEMENTS + 1];
+  Complex z0[MAX_ELEMENTS + 1];
+  Complex z1[MAX_ELEMENTS + 1];
+  Complex z2[MAX_ELEMENTS + 1];
+  std::int32_t from_bus[MAX_ELEMENTS + 1];
+  std::int32_t to_bus[MAX_ELEMENTS + 1];
+
+  // Bus table: bus_name[n] is the name of bus n.
+  BusName bus_name[MAX_BUSES + 1];
+
+  // Admittance matrices after assembly, impedance matrices after inversion.
+  SequenceMatrix seq_matrix_0;
+  SequenceMatrix seq_matrix_1;
+  SequenceMatrix seq_matrix_2;
+
+  int element_count() const { return line_count + transformer_count + generator_count; }
+
+  // Rows of the bus and element tables in use, kept within the tables.
+  int bus_rows() const { return rows_in_table(bus_count, MAX_BUSES); }
+  int element_rows() const {
+    return rows_in_table(static_cast<long long>(line_count) + transformer_count + generator_count,
+                         MAX_ELEMENTS);
+  }
+
+  // Number of the bus whose name is exactly `typed`, 0 when there is none.
+  // Every row is compared, so the highest matching number would win.
+  int bus_named(const BusName& typed) const {
+    int found = 0;
+    for (int n = 1; n <= bus_rows(); ++n) {
+      if (typed == bus_name[n]) found = n;
+    }
+    return found;
+  }
+
+  // Lines, transformers and generators follow each other in the element
+  // table; the branches are the lines and the transformers together.
+  ElementRange line_range() const { return element_range(0, line_count); }
+  ElementRange transformer_range() const { return element_range(line_count, transformer_count); }
+  ElementRange generator_range() const {
+    return element_range(static_cast<long long>(line_count) + transformer_count, generator_count);
+  }
+  ElementRange branch_range() const {
+    return element_range(0, static_cast<long long>(line_count) + transformer_count);
+  }
+};
+
+// The four fault types, in the order of the menu that offers them.
+enum class FaultType : std::int32_t {
+  three_phase,
+  line_to_line,
+  double_line_to_ground,
+  single_line_to_ground,
+};
+inline constexpr int FAULT_TYPE_COUNT = 4;
+inline constexpr FaultType FAULT_TYPES[FAULT_TYPE_COUNT] = {
+    FaultType::three_phase, FaultType::line_to_line, FaultType::double_line_to_ground,
+    FaultType::single_line_to_ground};
+
+// The digit that chooses `type` at the menu: 1 to 4.
+constexpr std::int32_t menu_digit(FaultType type) { return static_cast<std::int32_t>(type) + 1; }
+
+// Whether `digit` is one the menu offers.
+constexpr bool is_menu_digit(std::int32_t digit) {
+  return digit >= menu_digit(FAULT_TYPES[0]) &&
+         digit <= menu_digit(FAULT_TYPES[FAULT_TYPE_COUNT - 1]);
+}
+
+// The fault computed for the digit typed at the menu: 2, 3 and 4 choose
+// their own type; 1, and every digit the menu does not offer, a three-phase
+// fault.
+constexpr FaultType computed_fault_type(std::int32_t digit) {
+  return is_menu_digit(digit) ? FAULT_TYPES[digit - menu_digit(FAULT_TYPES[0])]
+                              : FaultType::three_phase;
+}
+
+struct FaultSpec {
+  std::int32_t fault_type;  // the digit typed at the menu, stored as typed (see menu_digit)
+  std::int32_t fault_bus;   // 1..bus_count
+  float fault_r;            // fault resistance, per unit
+  float fault_x;            // fault reactance, per unit
+};
+
+struct FaultResults {
+  // The fault that was computed for the typed digit (computed_fault_type).
+  FaultType fault_type;
+
+  // Current from the network into the fault.
+  Complex fault_i0;
+  Complex fault_i1;
+  Complex fault_i2;
+  Complex fault_ia;
+  Complex fault_ib;
+  Complex fault_ic;
+  Complex fault_ground_current;  // 3 * fault_i0
+
+  // Post-fault bus voltages; bus_v1 and bus_v2 turned by the transformer phase shifts.
+  Complex bus_v0[MAX_BUSES + 1];
+  Complex bus_v1[MAX_BUSES + 1];
+  Complex bus_v2[MAX_BUSES + 1];
+  Complex bus_va[MAX_BUSES + 1];
+  Complex bus_vb[MAX_BUSES + 1];
+  Complex bus_vc[MAX_BUSES + 1];
+
+  // Element currents, flowing from the end's bus into the element.
+  Complex i0_from[MAX_ELEMENTS + 1];
+  Complex i1_from[MAX_ELEMENTS + 1];
+  Complex i2_from[MAX_ELEMENTS + 1];
+  Complex i0_to[MAX_ELEMENTS + 1];
+  Complex i1_to[MAX_ELEMENTS + 1];
+  Complex i2_to[MAX_ELEMENTS + 1];
+  Complex ia_from[MAX_ELEMENTS + 1];
+  Complex ib_from[MAX_ELEMENTS + 1];
+  Complex ic_from[MAX_ELEMENTS + 1];
+  Complex ia_to[MAX_ELEMENTS + 1];
+  Complex ib_to[MAX_ELEMENTS + 1];
+  Complex ic_to[MAX_ELEMENTS + 1];
+  // Neutral current, 3 times the zero-sequence current, of a grounded-wye
+  // winding: a transformer end connected "YN" that faces a delta or another
+  // grounded wye, and every generator (first end; zero unless "YN").
+  Complex neutral_current_from[MAX_ELEMENTS + 1];
+  Complex neutral_current_to[MAX_ELEMENTS + 1];
+
+  // False when some value of the fault is not a finite number (a fault
+  // impedance that cancels the Thevenin impedance): the report then holds
+  // a message in place of the results.
+  bool results_finite;
+};
+
+}  // namespace kestro

@@ -1,0 +1,113 @@
+#include "study/case_study.h"
+
+#include <string>
+
+#include "case/data_listing.h"
+#include "model/units.h"
+#include "network/bus_numbering.h"
+#include "network/matrix_listing.h"
+#include "network/network_checks.h"
+#include "network/sequence_inversion.h"
+#include "network/sequence_matrices.h"
+
+namespace kestro {
+
+namespace {
+
+const Layout kBanner(
+    "(/,/,/,/,/,/,31X,'PROGRAMA  \"KESTRO\"',/,/,31X,'PARA EL CALCULO DE',/,"
+    "23X,'DIZEZEIRCUITOS EN REDES ELECTRICAS',/,27X,'Version 3.2 - MinGW - 2017',/,/,/,"
+    "31X,'Aurelio Montevarde',/,/,26X,'GRUPO  VELDRANO DE SIMULACION',/,"
+    "24X,'SECCION QUENTARIS DE PROYECTISTAS',/,34X,'ORVELIA NOVA',/,/,/,/)");
+
+// A file name as typed, in double quotes for a diagnostic: control bytes
+// shown as '?'.
+std::string quoted_name(std::string_view name) {
+  std::string shown = "\"";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    shown.push_back(b < 0x20 || b == 0x7F ? '?' : c);
+  }
+  shown.push_back('"');
+  return shown;
+}
+
+}  // namespace
+
+void write_banner(RecordIo& io, int unit) { io.write(unit, kBanner); }
+
+std::string_view case_name_in_line(std::string_view line) {
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return file_name_of(line.substr(0, CASE_NAME_COLUMNS));
+}
+
+std::optional<Refusal> name_case_files(std::string_view name, CaseData& data) {
+  if (name.size() > MAX_CASE_NAME) {
+    return Refusal{Refusal::Reason::kNameTooLong,
+                   "el nombre del caso '" + std::string(name) + "' tiene más de 30 caracteres"};
+  }
+  data.case_file_name.assign(std::string(name) + ".CCC");
+  data.report_file_name.assign(std::string(name) + ".SAL");
+  return std::nullopt;
+}
+
+std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
+  // The operating system ends a file name at a zero byte, so a typed name
+  // holding one would open some other file than the one named, and the
+  // report could then be written over it: no file has such a name.
+  const std::string_view case_file = file_name_of(data.case_file_name.view());
+  const std::string_view report_file = file_name_of(data.report_file_name.view());
+  const bool nameable = case_file.find('\0') == std::string_view::npos;
+  if (!nameable || !io.open_old(UNIT_CASE, case_file)) {
+    if (nameable && io.exists(case_file)) {
+      return Refusal{Refusal::Reason::kCaseUnreadable,
+                     "el archivo de datos " + quoted_name(case_file) +
+                         " no se puede leer (no es un archivo, o no hay permiso)"};
+    }
+    return Refusal{Refusal::Reason::kNoCaseFile,
+                   "no se encontro el archivo de datos " + quoted_name(case_file) +
+                       ": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, "
+                       "y se le agrega .CCC"};
+  }
+  // A case file that is the report under another name (a link) would be
+  // wiped by the report: it is refused before the report is opened.
+  if (io.same_file(case_file, report_file)) {
+    io.close(UNIT_CASE);
+    return Refusal{Refusal::Reason::kCaseIsReport,
+                   quoted_name(case_file) + " y " + quoted_name(report_file) +
+                       " son el mismo archivo (un enlace): los resultados borrarian los datos; "
+                       "el caso no se lee"};
+  }
+  return std::nullopt;
+}
+
+void open_report(RecordIo& io, std::string_view file_name) {
+  io.open_new(UNIT_REPORT, file_name);
+  write_banner(io, UNIT_REPORT);
+  io.hand_over(UNIT_REPORT);
+}
+
+bool case_declined(const CaseData& data) { return data.data_ok == std::string_view("NO"); }
+
+std::optional<Refusal> prepare_network(RecordIo& io, CaseData& data) {
+  if (std::optional<Refusal> refusal = check_network(io, data)) return refusal;
+  number_buses(data);
+  assemble_sequence_matrices(data);
+  write_end_of_data(io);
+  write_bus_table(io, data);
+  const MatrixLayouts layouts = list_admittance_matrices(io, data);
+  const SingularNetworks singular = invert_sequence_matrices(data);
+  list_impedance_matrices(io, data, layouts);
+  return write_singular_networks(io, singular);
+}
+
+std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data,
+                                             ConfirmSection confirm) {
+  std::optional<Refusal> refusal = load_case(io, data, confirm);
+  if (!refusal && !case_declined(data)) refusal = prepare_network(io, data);
+  if (refusal) data.data_ok.assign("NO");
+  return refusal;
+}
+
+}  // namespace kestro
