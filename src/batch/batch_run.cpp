@@ -59,9 +59,21 @@ bool same_file(const fs::path& a, const fs::path& b) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// The name the record engine opens an output by: relative to the study's
+// folder, where the engine takes its names.
+std::string written_name(const StagedOutput& output, const std::string& directory) {
+  if (directory.empty()) return output.path().string();
+  std::error_code ec;
+  const fs::path relative = fs::relative(output.path(), directory, ec);
+  return ec ? output.path().string() : relative.string();
+}
+
+// Placeholder until the engine's wording of a system error is shared.
+std::string system_error_text(int error) { return std::strerror(error); }
+
 // A name of the case (code page 850) without its trailing blanks, as UTF-8.
 std::string shown_name(const BusName& name) {
-  return utf8_from_cp850(name.view().substr(0, name.trimmed_length()));
+  return utf8_from_cp850(name.trimmed());
 }
 
 // One fault of the study, ready for the core.
@@ -128,7 +140,12 @@ class BatchStudy {
     }
     report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
     report_ = std::make_unique<StagedOutput>(directory_, std::string(file_name_of(data.report_file_name.view())));
-    open_report(io, report_->path().string());
+    if (!report_->create()) {
+      throw IoError("no se puede crear el archivo de resultados " + report_name_ + ": " +
+                        system_error_text(errno),
+                    IoFault::kOpenError, UNIT_REPORT);
+    }
+    open_report(io, written_name(*report_, directory_));
     const std::optional<Refusal> refusal = load_and_prepare_case(io, data, accept_section);
     io.close(UNIT_CASE);
     if (refusal) {
@@ -176,7 +193,7 @@ class BatchStudy {
           status = EXIT_INPUT_ERROR;
         } else if (!csv_->keep()) {
           diagnose("no se puede escribir el archivo CSV " + cl_.csv_file + ": " +
-                   std::strerror(errno));
+                   system_error_text(errno));
           status = EXIT_INPUT_ERROR;
         }
       }
@@ -188,7 +205,7 @@ class BatchStudy {
       out.flush();
       if (!out) {
         diagnose(std::string("no se puede escribir la tabla en la salida estándar: ") +
-                 std::strerror(errno != 0 ? errno : EIO));
+                 system_error_text(errno != 0 ? errno : EIO));
         status = EXIT_INPUT_ERROR;
       }
     }
@@ -216,6 +233,12 @@ class BatchStudy {
       return EXIT_USAGE;
     }
     csv_ = std::make_unique<StagedOutput>(directory_, cl_.csv_file);
+    if (!csv_->create()) {
+      diagnose("no se puede crear el archivo " + quoted(cl_.csv_file) + ": " +
+               system_error_text(errno));
+      csv_.reset();
+      return EXIT_INPUT_ERROR;
+    }
     csv_stream_ = std::make_unique<std::ofstream>(csv_->path(), std::ios::out | std::ios::trunc);
     if (*csv_stream_) write_csv_header(*csv_stream_);
     if (!*csv_stream_) {
@@ -229,20 +252,20 @@ class BatchStudy {
 
   std::string csv_write_failure() const {
     return "no se puede escribir el archivo CSV " + cl_.csv_file + ": " +
-           std::strerror(errno != 0 ? errno : EIO);
+           system_error_text(errno != 0 ? errno : EIO);
   }
 
   void keep_report() {
     if (!report_->keep()) {
       throw OutputError("no se puede escribir el archivo de resultados " + report_name_ + ": " +
-                            std::strerror(errno),
+                            system_error_text(errno),
                         "ERROR DE ESCRITURA");
     }
   }
   void keep_report_or_say() {
     if (!report_->keep()) {
       diagnose("no se puede escribir el archivo de resultados " + report_name_ + ": " +
-               std::strerror(errno));
+               system_error_text(errno));
     }
   }
 

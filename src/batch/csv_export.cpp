@@ -5,6 +5,7 @@
 #include <numbers>
 #include <ostream>
 
+#include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "report/polar.h"
 
@@ -116,8 +117,7 @@ void write_generator_rows(std::ostream& out, std::string& line, const std::strin
 }  // namespace
 
 std::string csv_name(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const std::string text = utf8_from_cp850(name);
+  const std::string text = utf8_from_cp850(file_name_of(name));
   const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;

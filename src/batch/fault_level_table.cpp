@@ -36,20 +36,20 @@ void number(std::string& line, float value, int width, int decimals) {
 }
 
 // Display width of a UTF-8 text (every character one column).
-std::size_t columns_of(std::string_view s) {
+std::size_t display_width(std::string_view s) {
   std::size_t n = 0;
   for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return n;
 }
 
 void right(std::string& line, std::string_view text, std::size_t width) {
-  const std::size_t n = columns_of(text);
+  const std::size_t n = display_width(text);
   if (n < width) line.append(width - n, ' ');
   line += text;
 }
 
 void centred(std::string& line, std::string_view text, std::size_t width) {
-  const std::size_t n = columns_of(text);
+  const std::size_t n = display_width(text);
   const std::size_t pad = n < width ? width - n : 0;
   line.append(pad - pad / 2, ' ');
   line += text;
@@ -100,7 +100,7 @@ struct Columns {
   bool level = false;
 };
 
-Columns columns_of(const FaultLevelTable& summary, float mva_base) {
+Columns column_widths(const FaultLevelTable& summary, float mva_base) {
   Columns c;
   for (const FaultLevelRow& row : summary.rows) {
     for (int t = 0; t < FAULT_TYPE_COUNT; ++t) c.type_used[t] = c.type_used[t] || row.computed[t];
@@ -188,7 +188,7 @@ std::string row_line(const FaultLevelRow& row, const Columns& c, float mva_base)
 }  // namespace
 
 std::string format_fault_level_table(const FaultLevelTable& summary, float mva_base) {
-  const Columns c = columns_of(summary, mva_base);
+  const Columns c = column_widths(summary, mva_base);
   std::string text = headings(c);
   for (const FaultLevelRow& row : summary.rows) text += row_line(row, c, mva_base);
   return text;

@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
+#include <fcntl.h>
 #ifdef _WIN32
+#include <io.h>
 #include <process.h>
-#define KESTRO_GETPID _getpid
+#include <sys/stat.h>
 #else
 #include <unistd.h>
-#define KESTRO_GETPID getpid
 #endif
 
 namespace kestro {
@@ -22,9 +24,45 @@ namespace {
 // other run (another process, another output of this one) uses.
 fs::path temporary_beside(const fs::path& target) {
   static std::atomic<unsigned> serial{0};
-  const std::string suffix = ".kestro-parcial-" + std::to_string(KESTRO_GETPID()) + "-" +
-                             std::to_string(serial.fetch_add(1));
+#ifdef _WIN32
+  const int pid = _getpid();
+#else
+  const long pid = static_cast<long>(getpid());
+#endif
+  const std::string suffix =
+      ".kestro-parcial-" + std::to_string(pid) + "-" + std::to_string(serial.fetch_add(1));
   return target.parent_path() / (target.filename().string() + suffix);
+}
+
+// A new file of that name, created now and closed; false (errno set) when
+// the name is taken or the folder takes no new file.
+bool create_new(const fs::path& path) {
+#ifdef _WIN32
+  const int fd = _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                        _S_IREAD | _S_IWRITE);
+  if (fd < 0) return false;
+  _close(fd);
+#else
+  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+#endif
+  return true;
+}
+
+// Whether an existing file may be written, as opening it for writing tells
+// (without changing a byte of it).
+bool writable(const fs::path& path) {
+#ifdef _WIN32
+  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return false;
+  _close(fd);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+#endif
+  return true;
 }
 
 }  // namespace
@@ -53,10 +91,27 @@ StagedOutput::StagedOutput(const std::string& directory, const std::string& targ
 
 StagedOutput::~StagedOutput() { discard(); }
 
+bool StagedOutput::create() {
+  if (in_place_) return true;
+  errno = 0;
+  std::error_code ec;
+  if (fs::exists(target_, ec) && !writable(target_)) return false;
+  // A name left by a run that was killed is taken: try the next.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    if (create_new(write_path_)) {
+      created_ = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    write_path_ = temporary_beside(target_);
+  }
+  return false;
+}
+
 bool StagedOutput::keep() {
   if (settled_) return true;
   settled_ = true;
-  if (in_place_) return true;
+  if (!created_) return true;
   std::error_code ec;
   // The file keeps the permissions of the one it replaces.
   const fs::file_status old = fs::status(target_, ec);
@@ -71,7 +126,7 @@ bool StagedOutput::keep() {
 void StagedOutput::discard() noexcept {
   if (settled_) return;
   settled_ = true;
-  if (in_place_) return;
+  if (!created_) return;
   std::error_code ec;
   fs::remove(write_path_, ec);
 }

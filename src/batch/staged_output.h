@@ -20,6 +20,10 @@ class StagedOutput {
   StagedOutput(const StagedOutput&) = delete;
   StagedOutput& operator=(const StagedOutput&) = delete;
 
+  // Makes the file to write to: false (errno set) when the target is a file
+  // that may not be written (as opening it for writing would tell) or when
+  // its folder takes no new file.
+  bool create();
   // The path to write to: the temporary file, or the target itself when it
   // is written in place.
   const std::filesystem::path& path() const { return write_path_; }
@@ -34,6 +38,7 @@ class StagedOutput {
   std::filesystem::path target_;      // where the output ends up, links followed
   std::filesystem::path write_path_;  // where it is written
   bool in_place_ = false;
+  bool created_ = false;  // the temporary file exists and is ours
   bool settled_ = false;
 };
 

@@ -16,22 +16,22 @@ namespace {
 // cos and sin of the angle of a bus's step count, each rounded to single
 // precision.  The angle is the product of the step count and the
 // single-precision step, exact in double and not rounded again.
-struct Turn {
+struct Rotation {
   float c;
   float s;
   bool none;  // step count 0: the quantities of the bus are left as they are
 };
 
-Turn turn_of(std::int32_t shift, float shift_step) {
+Rotation rotation_of(std::int32_t shift, float shift_step) {
   const double theta = static_cast<double>(shift) * static_cast<double>(shift_step);
-  return Turn{static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)),
+  return Rotation{static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta)),
               shift == 0};
 }
 
 // Positive-sequence quantities turn by +theta across the windings, negative
 // sequence ones by -theta.
-Complex turned_positive(Complex x, Turn t) { return (Wide(x) * Wide(t.c, t.s)).stored(); }
-Complex turned_negative(Complex x, Turn t) { return (Wide(x) * Wide(t.c, -t.s)).stored(); }
+Complex turned_positive(Complex x, Rotation t) { return (Wide(x) * Wide(t.c, t.s)).stored(); }
+Complex turned_negative(Complex x, Rotation t) { return (Wide(x) * Wide(t.c, -t.s)).stored(); }
 
 Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
 
@@ -131,7 +131,7 @@ void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved
 // The turn of every bus, from its phase-shift step count relative to the
 // faulted bus (entry 0, the reference node, has none).
 struct BusTurns {
-  Turn of[MAX_BUSES + 1];
+  Rotation of[MAX_BUSES + 1];
 };
 
 // Buses share a handful of step counts (along a chain from the faulted bus
@@ -141,18 +141,18 @@ BusTurns bus_turns(const CaseData& data, int fault_bus) {
   std::int32_t bus_shift[MAX_BUSES + 1];
   find_bus_shifts(data, fault_bus, bus_shift);
   const float shift_step = shift_step_of(data);
-  Turn of_count[2 * MAX_BUSES + 1];
+  Rotation of_count[2 * MAX_BUSES + 1];
   bool known[2 * MAX_BUSES + 1] = {};
   BusTurns turns{};
   for (int n = 0; n <= data.bus_rows(); ++n) {
     const std::int32_t shift = bus_shift[n];
     if (shift < -MAX_BUSES || shift > MAX_BUSES) {
-      turns.of[n] = turn_of(shift, shift_step);
+      turns.of[n] = rotation_of(shift, shift_step);
       continue;
     }
     const int i = shift + MAX_BUSES;
     if (!known[i]) {
-      of_count[i] = turn_of(shift, shift_step);
+      of_count[i] = rotation_of(shift, shift_step);
       known[i] = true;
     }
     turns.of[n] = of_count[i];
@@ -189,8 +189,8 @@ void solve_winding_zero_sequence(const CaseData& data, FaultResults& r) {
 void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResults& r) {
   const ElementRange lines = data.line_range();
   for (const int b : data.branch_range()) {
-    const Turn tf = turns.of[data.from_bus[b]];
-    const Turn tt = turns.of[data.to_bus[b]];
+    const Rotation tf = turns.of[data.from_bus[b]];
+    const Rotation tt = turns.of[data.to_bus[b]];
     const bool line = lines.contains(b);
     if (!(line && tf.none)) {
       r.i1_from[b] = turned_positive(r.i1_from[b], tf);

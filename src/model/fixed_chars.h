@@ -37,6 +37,8 @@ struct Chars {
     while (n > 0 && bytes[n - 1] == ' ') --n;
     return n;
   }
+  // The text without its trailing blanks (a name as the user wrote it).
+  std::string_view trimmed() const { return {bytes, trimmed_length()}; }
 
   static Chars from(std::string_view value) {
     Chars c{};

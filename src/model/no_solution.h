@@ -17,7 +17,7 @@ inline void write_no_solution(RecordIo& io, int unit, const CaseData& data,
       "(/,T10,'*** LA FALLA EN LA BARRA ',A,' NO TIENE SOLUCION FINITA ***',"
       "/,T10,'LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS')");
   const BusName& name = data.bus_name[fault_spec.fault_bus];
-  const std::string_view shown = name.view().substr(0, name.trimmed_length());
+  const std::string_view shown = name.trimmed();
   io.write(unit, kNoSolution, {out(shown)});
 }
 

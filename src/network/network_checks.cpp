@@ -14,7 +14,7 @@ namespace {
 
 // A name as the user wrote it, without its trailing blanks.
 std::string shown(const BusName& name) {
-  return std::string(name.view().substr(0, name.trimmed_length()));
+  return std::string(name.trimmed());
 }
 
 // The element as the user finds it in the file: its kind, its number within

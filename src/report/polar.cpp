@@ -55,13 +55,13 @@ constexpr double kSectorTan[2] = {0.0, kTan30Deg};
 // less that of the octant, for x negative pi less that of x positive, and
 // for y negative the negative of that of y positive: a zero y keeps its
 // sign in the angle, -0 or -pi, as atan2 gives it.
-struct Turn {
+struct OctantAngle {
   double offset;
   double sign;
 };
 
-constexpr Turn turn_of(int entry) {
-  Turn t{(entry & 1) != 0 ? kAtanTan30Deg : 0.0, 1.0};
+constexpr OctantAngle octant_angle_of(int entry) {
+  OctantAngle t{(entry & 1) != 0 ? kAtanTan30Deg : 0.0, 1.0};
   if ((entry & 4) != 0) {
     t = {kPiDouble / 2.0 - t.offset, -t.sign};
   }
@@ -74,10 +74,10 @@ constexpr Turn turn_of(int entry) {
   return t;
 }
 
-constexpr Turn kTurns[16] = {
-    turn_of(0), turn_of(1), turn_of(2),  turn_of(3),  turn_of(4),  turn_of(5),
-    turn_of(6), turn_of(7), turn_of(8),  turn_of(9),  turn_of(10), turn_of(11),
-    turn_of(12), turn_of(13), turn_of(14), turn_of(15)};
+constexpr OctantAngle kOctantAngles[16] = {
+    octant_angle_of(0), octant_angle_of(1), octant_angle_of(2),  octant_angle_of(3),  octant_angle_of(4),  octant_angle_of(5),
+    octant_angle_of(6), octant_angle_of(7), octant_angle_of(8),  octant_angle_of(9),  octant_angle_of(10), octant_angle_of(11),
+    octant_angle_of(12), octant_angle_of(13), octant_angle_of(14), octant_angle_of(15)};
 
 // The float of atan2 in double without the library's general routine.
 //   The angle r is found in double by the reduction above and the
@@ -110,7 +110,7 @@ inline bool radians_without_library(float re, float im, float& radians) {
   const unsigned entry = ((std::bit_cast<std::uint32_t>(im) >> 31) << 3) |
                          ((std::bit_cast<std::uint32_t>(re) >> 31) << 1) |
                          (steep ? 4u : 0u) | sector;
-  const double r = kTurns[entry].offset + kTurns[entry].sign * p;
+  const double r = kOctantAngles[entry].offset + kOctantAngles[entry].sign * p;
   const double margin = r * kAngleBound;
   if (static_cast<float>(r - margin) != static_cast<float>(r + margin)) {
     return false;
