@@ -1,6 +1,6 @@
 // The message that rejects a case the program cannot compute, on the screen
-// and in the report.  The caller then sets data_ok to "NO", and the run ends
-// with the interrupted-run message.
+// and in the report.  The stage that writes it returns its Refusal; the run
+// then computes no fault and ends with the interrupted-run message.
 #pragma once
 
 #include <string_view>

@@ -36,7 +36,9 @@ ImpedanceReading read_fault_impedance(std::string_view text, float& value) {
 }
 
 std::string impedance_mistake(std::string_view text) {
-  const std::string shown = "'" + std::string(text) + "'";
+  std::string shown(1, '\'');
+  shown += text;
+  shown += '\'';
   const bool digit =
       std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   float value = 0.0f;
