@@ -131,9 +131,13 @@ void check_writers(std::string_view bytes, int w, int d) {
   std::memcpy(&x, &bits, sizeof x);
   const auto i = static_cast<std::int32_t>(bits);
 
-  std::string rec;
-  put_a(rec, bytes, w);
-  if (rec.size() != static_cast<std::size_t>(w)) fail("A field not w columns");
+  // The A writer fills exactly its w columns, whatever the text.
+  std::string rec(static_cast<std::size_t>(w) + 1, '#');
+  format_a(rec.data(), bytes, w);
+  if (rec[static_cast<std::size_t>(w)] != '#') fail("A field beyond w columns");
+  if (bytes.find('#') == std::string_view::npos && rec.find('#') < static_cast<std::size_t>(w)) {
+    fail("A field not filled");
+  }
   rec.clear();
   put_i(rec, i, w);
   if (rec.size() != static_cast<std::size_t>(w)) fail("I field not w columns");

@@ -6,13 +6,17 @@
 // too), for a text one length byte (modulo 80) and that many bytes.
 // The layout is compiled, written to the screen with the items, written
 // into an internal buffer, and read from keyboard lines (the item stream
-// itself) into targets of the same kinds.  A malformed layout and items that
+// itself) into targets of the same kinds.  A layout with a ready image of
+// its records is also written from the image and by its walk, which must
+// give the same bytes and refuse the same items.  A malformed layout and items that
 // do not suit their descriptors are programming errors that the layer must
 // report as LayoutError; an input that ends during the READ is an IoError.
 // Anything else (a crash, a sanitizer report, another exception) is a fault.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -20,7 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "io/console_session.h"
 #include "io/layout.h"
+#include "io/output_unit.h"
+#include "io/record_writer.h"
 #include "study/program_io.h"
 
 namespace {
@@ -100,6 +107,41 @@ std::size_t reach(const Layout& layout) {
   return columns;
 }
 
+// What one WRITE leaves in an output unit of its own: its bytes, and
+// whether an item was refused.
+struct Written {
+  std::string bytes;
+  bool refused = false;
+  bool operator==(const Written&) const = default;
+};
+
+Written written(const Layout& layout, OutItemSpan items, bool by_walk) {
+  ConsoleSession session(nullptr, nullptr, {});
+  RecordWriter writer(session);
+  OutputUnit unit;
+  unit.open = true;
+  Written w;
+  try {
+    if (by_walk) {
+      writer.walk(unit, layout, items);
+    } else {
+      writer.write(unit, layout, items);
+    }
+  } catch (const LayoutError&) {
+    w.refused = true;
+  }
+  w.bytes = unit.buffer.view();
+  return w;
+}
+
+void check_image_against_walk(const Layout& layout, OutItemSpan items) {
+  if (!layout.image().serves(items.size())) return;
+  if (!(written(layout, items, false) == written(layout, items, true))) {
+    std::fprintf(stderr, "the image of %s writes other bytes than its walk\n", layout.text().c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto items = std::make_unique<Items>();
   const auto* begin = reinterpret_cast<const std::uint8_t*>(rest.data());
   decode({begin, begin + rest.size()}, *items);
+
+  check_image_against_walk(*layout, OutItemSpan(items->out));
 
   std::istringstream keyboard{std::string(rest)};
   std::ostringstream screen;

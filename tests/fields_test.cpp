@@ -151,8 +151,8 @@ TEST(CharacterField, PadsOnTheLeftAndCutsOnTheRight) {
                         {3, "", "   "},           {1, "si", "s"},
                         {6, "\xA3\xA1\xA2", "   \xA3\xA1\xA2"}};
   for (const Case& c : cases) {
-    std::string s;
-    put_a(s, c.value, c.w);
+    std::string s(static_cast<std::size_t>(c.w), '#');
+    format_a(s.data(), c.value, c.w);
     EXPECT_EQ(s, c.text) << "A" << c.w << " of '" << c.value << "'";
   }
 }
@@ -171,7 +171,7 @@ TEST_P(RealInput, Reads) {
   const RealIn& c = GetParam();
   float v = -99.0f;
   FieldFault fault;
-  ASSERT_TRUE(read_f(c.field, c.d, v, fault)) << "'" << c.field << "': " << fault.what;
+  ASSERT_TRUE(read_f(c.field, c.d, v, fault)) << "'" << c.field << "'";
   // Bit for bit, and a zero without sign.
   EXPECT_EQ(std::bit_cast<std::uint32_t>(v), std::bit_cast<std::uint32_t>(c.value))
       << "'" << c.field << "' gave " << v << ", not " << c.value;
@@ -199,26 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
         RealIn{"1.0000000596046449", 0, 1.00000012f}));
 
 TEST(RealInput, RefusesWhatIsNoNumber) {
+  using Kind = FieldFault::Kind;
   struct Case {
     const char* field;
-    std::size_t column;
-    char byte;
-    const char* what;
+    Kind kind;
   };
-  const Case cases[] = {{"1x", 1, 'x', "cannot be part of a number"},
-                        {"1.2.3", 3, '.', "cannot be part of a number"},
-                        {"1,5", 1, ',', "cannot be part of a number"},
-                        {"1.5E", 3, 'E', "ends an exponent without digits"},
-                        {"12-", 2, '-', "ends an exponent without digits"},
-                        {"1.5E+-2", 5, '-', "cannot be part of a number"},
-                        {"\t1", 0, '\t', "cannot be part of a number"}};
+  const Case cases[] = {{"1x", Kind::kNotNumber},     {"1.2.3", Kind::kNotNumber},
+                        {"1,5", Kind::kNotNumber},    {"1.5E", Kind::kExponent},
+                        {"12-", Kind::kExponent},     {"1.5E+-2", Kind::kNotNumber},
+                        {"\t1", Kind::kNotNumber},    {"1.5E2x", Kind::kNotNumber}};
   for (const Case& c : cases) {
     float v = 0.0f;
     FieldFault fault;
+    fault.kind = c.kind == Kind::kNotNumber ? Kind::kExponent : Kind::kNotNumber;
     EXPECT_FALSE(read_f(c.field, 4, v, fault)) << c.field;
-    EXPECT_EQ(fault.column, c.column) << c.field;
-    EXPECT_EQ(fault.byte, c.byte) << c.field;
-    EXPECT_STREQ(fault.what, c.what) << c.field;
+    EXPECT_EQ(fault.kind, c.kind) << c.field;
   }
 }
 
@@ -234,30 +229,27 @@ TEST(IntegerInput, Reads) {
   for (const Case& c : cases) {
     std::int32_t v = -99;
     FieldFault fault;
-    ASSERT_TRUE(read_i(c.field, v, fault)) << "'" << c.field << "': " << fault.what;
+    ASSERT_TRUE(read_i(c.field, v, fault)) << "'" << c.field << "'";
     EXPECT_EQ(v, c.value) << "'" << c.field << "'";
   }
 }
 
 TEST(IntegerInput, RefusesWhatIsNoInteger) {
+  using Kind = FieldFault::Kind;
   struct Case {
     const char* field;
-    std::size_t column;
-    const char* what;
+    Kind kind;
   };
-  const Case cases[] = {{"1.5", 1, "cannot be part of a number"},
-                        {"12-", 2, "cannot be part of a number"},
-                        {"+-1", 1, "cannot be part of a number"},
-                        {"1e3", 1, "cannot be part of a number"},
-                        {"2147483648", 9, "makes the number too large"},
-                        {"-2147483649", 10, "makes the number too large"},
-                        {"99999999999", 9, "makes the number too large"}};
+  const Case cases[] = {{"1.5", Kind::kNotNumber},         {"12-", Kind::kNotNumber},
+                        {"+-1", Kind::kNotNumber},         {"1e3", Kind::kNotNumber},
+                        {"2147483648", Kind::kTooLarge},   {"-2147483649", Kind::kTooLarge},
+                        {"99999999999", Kind::kTooLarge},  {"99999999999x", Kind::kTooLarge}};
   for (const Case& c : cases) {
     std::int32_t v = 0;
     FieldFault fault;
+    fault.kind = c.kind == Kind::kNotNumber ? Kind::kTooLarge : Kind::kNotNumber;
     EXPECT_FALSE(read_i(c.field, v, fault)) << c.field;
-    EXPECT_EQ(fault.column, c.column) << c.field;
-    EXPECT_STREQ(fault.what, c.what) << c.field;
+    EXPECT_EQ(fault.kind, c.kind) << c.field;
   }
 }
 

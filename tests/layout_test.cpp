@@ -154,21 +154,21 @@ TEST(Layout, MovesFoldIntoTheOperationAfterThem) {
 // WRITE stops for want of an item.
 TEST(LayoutImage, TextsInPlaceFieldsBlankStopsWhereTheWalkWould) {
   const Layout layout("(T3,'ab',I2,'c',/,1X,'d',F5.1)");
-  ASSERT_TRUE(layout.has_image());
-  EXPECT_EQ(layout.data_count(), 2u);
-  EXPECT_EQ(layout.record_image(0), "  ab  c");
-  EXPECT_EQ(layout.record_image(1), " d     ");
-  const auto& steps = layout.image_steps();
-  ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps[0].kind, OpKind::kI);
-  EXPECT_EQ(steps[0].column, 4u);
-  EXPECT_EQ(steps[0].extent, 4u);  // "  ab" when there is no item for I2
-  EXPECT_EQ(steps[1].kind, OpKind::kSlash);
-  EXPECT_EQ(steps[1].extent, 7u);
-  EXPECT_EQ(steps[2].kind, OpKind::kF);
-  EXPECT_EQ(steps[2].column, 2u);
-  EXPECT_EQ(steps[2].extent, 2u);
-  EXPECT_EQ(layout.final_extent(), 7u);
+  const RecordImage& image = layout.image();
+  ASSERT_TRUE(image.present());
+  EXPECT_EQ(image.whole(), records({"  ab  c", " d     "}));
+  EXPECT_TRUE(image.serves(2));
+  EXPECT_FALSE(image.serves(3));  // a third item starts the layout again
+  const auto& fields = image.fields();
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].kind, OpKind::kI);
+  EXPECT_EQ(fields[0].column, 4u);
+  EXPECT_EQ(fields[0].extent, 4u);  // "  ab" when there is no item for I2
+  EXPECT_EQ(fields[0].record_at, 0u);
+  EXPECT_EQ(fields[1].kind, OpKind::kF);
+  EXPECT_EQ(fields[1].column, 2u);
+  EXPECT_EQ(fields[1].extent, 2u);
+  EXPECT_EQ(fields[1].record_at, 7 + kEnd.size());
 }
 
 // Only layouts whose columns are fixed and that never write over what they
@@ -185,7 +185,7 @@ TEST(LayoutImage, OnlyForFixedColumnsWrittenLeftToRight) {
                         Case{"(T10,'x',T3,'ab')", false},
                         Case{"(T20,'a',T5,I2)", false},
                         Case{"(2X,A,3X)", false}}) {
-    EXPECT_EQ(Layout(c.layout).has_image(), c.image) << c.layout;
+    EXPECT_EQ(Layout(c.layout).image().present(), c.image) << c.layout;
   }
 }
 

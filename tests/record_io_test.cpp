@@ -220,8 +220,8 @@ TEST(Write, ItemsThatDoNotSuitTheLayoutAreRefused) {
   EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(A6)"), {out(1.0f)}), LayoutError);
   // A layout without fields cannot take an item, however often it is run.
   EXPECT_THROW(c.io.write(UNIT_SCREEN, Layout("(T5,70('-'))"), {out(std::int32_t{1})}), LayoutError);
-  EXPECT_THROW(c.io.write(UNIT_CASE, Layout("('x')")), LayoutError);    // not an output unit
-  EXPECT_THROW(c.io.write(UNIT_REPORT, Layout("('x')")), LayoutError);  // not open
+  EXPECT_THROW(c.io.write(UNIT_CASE, Layout("('x')")), UnitMisuse);    // not an output unit
+  EXPECT_THROW(c.io.write(UNIT_REPORT, Layout("('x')")), UnitMisuse);  // not open
 }
 
 TEST(Write, ARefusedItemKeepsTheRecordsCompletedBeforeIt) {
@@ -328,7 +328,7 @@ TEST(Read, ItemsThatDoNotSuitTheLayoutAreRefused) {
   Chars<1> a{};
   EXPECT_THROW(c.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(n)}), LayoutError);
   EXPECT_THROW(c.io.read(UNIT_KEYBOARD, Layout("(I1)"), {in(a)}), LayoutError);
-  EXPECT_THROW(c.io.read(UNIT_CASE, Layout("(I1)"), {in(n)}), LayoutError);  // not open
+  EXPECT_THROW(c.io.read(UNIT_CASE, Layout("(I1)"), {in(n)}), UnitMisuse);  // not open
 }
 
 // ---------------------------------------------------------------------------
@@ -533,6 +533,21 @@ TEST(Units, TheReportHoldsAllItsTextWheneverTheKeyboardWaits) {
   EXPECT_EQ(read_file(report), records({"uno", "dos", "tres", "cuatro"}));
 }
 
+// A prompt left open on the screen is a prompt like a READ: the older,
+// longer report is cut at this run's text there, even with the answer
+// waiting.
+TEST(Units, APromptOnTheScreenCutsAnOlderReport) {
+  TempDir dir;
+  const std::filesystem::path report = dir / "R.SAL";
+  write_file(report, std::string(5000, 'o') + "\nold report\n");
+  Console c{"s\n", dir.path().string()};
+  c.io.open_new(UNIT_REPORT, "R.SAL");
+  c.io.write(UNIT_REPORT, Layout("('uno')"));
+  c.io.write(UNIT_SCREEN, Layout("('Desea seguir? ',$)"));
+  EXPECT_EQ(read_file(report), records({"uno"}));
+  EXPECT_EQ(c.screen.str(), "");  // the answer is waiting: nobody is shown the prompt yet
+}
+
 TEST(Units, CloseOfAUnitThatIsNotOpenDoesNothing) {
   Console c;
   RecordIo& io = c.io;
@@ -606,14 +621,14 @@ TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
   EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
   const std::string error = io_error_of([&] { io.open_new(7, "D"); });
   EXPECT_EQ(error.rfind("no se puede crear the log D", 0), 0u) << error;
-  EXPECT_THROW(io.open_old(7, "LOG"), LayoutError);  // not an input file
-  EXPECT_THROW(io.open_new(4, "X"), LayoutError);    // not an output file
-  EXPECT_THROW(io.write(5, Layout("('x')")), LayoutError);  // not declared
-  EXPECT_THROW(io.read(2, Layout("(A1)"), {in(a)}), LayoutError);
+  EXPECT_THROW(io.open_old(7, "LOG"), UnitMisuse);  // not an input file
+  EXPECT_THROW(io.open_new(4, "X"), UnitMisuse);    // not an output file
+  EXPECT_THROW(io.write(5, Layout("('x')")), UnitMisuse);  // not declared
+  EXPECT_THROW(io.read(2, Layout("(A1)"), {in(a)}), UnitMisuse);
 
   const UnitDeclaration twice[] = {{.number = 3, .role = UnitRole::kOutputFile, .name = "a"},
                             {.number = 3, .role = UnitRole::kInputFile, .name = "b"}};
-  EXPECT_THROW(RecordIo(twice, terminal, display), LayoutError);
+  EXPECT_THROW(RecordIo(twice, terminal, display), UnitMisuse);
 }
 
 }  // namespace

@@ -184,11 +184,11 @@ void put_scaled(char* out, std::size_t w, std::uint64_t n, bool sign_bit, int d)
   }
 }
 
-// The F field of the fields of every day straight into its columns: n
+// The F field of the usual values straight into its columns: n
 // below 2^32, 1 to 4 decimals, 4 to 16 columns.  The decimals are split
 // off by constant divisors, the length is known before a digit is written.
 //   The width and the decimals come either as numbers or as constants of
-// the type (std::integral_constant): a field of the report's own widths is
+// the type (std::integral_constant): a field of one of the common forms is
 // then worked out with both known when it is compiled.
 template <class Width, class Decimals>
 [[gnu::always_inline]] inline void put_scaled_32(char* out, Width width, std::uint32_t n,
@@ -309,7 +309,6 @@ void format_i(char* out, std::int32_t value, int w) {
              static_cast<std::size_t>(w));
 }
 
-void put_a(std::string& record, std::string_view text, int w) { format_a(grow(record, w), text, w); }
 void put_i(std::string& record, std::int32_t value, int w) { format_i(grow(record, w), value, w); }
 void put_f(std::string& record, float value, int w, int d) { format_f(grow(record, w), value, w, d); }
 
@@ -354,8 +353,8 @@ void write_fixed_f(char* out, float value, int, int) {
   }
 }
 
-// The writer with w and d built in, for the report's own forms; nullptr
-// for any other.
+// The writer with w and d built in, for the common forms; nullptr for any
+// other.
 RealFieldWriter fixed_form_writer(int w, int d) {
   switch (form(w, d)) {
     case form(5, 3):
@@ -438,8 +437,7 @@ bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
   std::int64_t v = 0;
   bool negative = false;
   bool sign_allowed = true;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const char c = field[i];
+  for (const char c : field) {
     if (is_blank(c)) continue;
     if (sign_allowed && (c == '+' || c == '-')) {
       negative = c == '-';
@@ -447,20 +445,19 @@ bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
       continue;
     }
     if (!is_digit(c)) {
-      fault = {i, c, "cannot be part of a number"};
+      fault.kind = FieldFault::Kind::kNotNumber;
       return false;
     }
     sign_allowed = false;
     v = v * 10 + (c - '0');
     if (v > 2147483648LL) {
-      fault = {i, c, "makes the number too large", FieldFault::Kind::kTooLarge};
+      fault.kind = FieldFault::Kind::kTooLarge;
       return false;
     }
   }
   if (negative) v = -v;
   if (v > 2147483647LL) {
-    fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),
-             "makes the number too large", FieldFault::Kind::kTooLarge};
+    fault.kind = FieldFault::Kind::kTooLarge;
     return false;
   }
   value = static_cast<std::int32_t>(v);
@@ -475,19 +472,18 @@ namespace {
 // is the power of ten that applies to them as an integer.
 class RealScan {
  public:
-  // Takes the characters of `field`; the offset of the first that cannot
-  // be part of the number, npos when every one can.
-  std::size_t scan(std::string_view field) {
-    for (std::size_t i = 0; i < field.size(); ++i) {
-      const char c = field[i];
+  // Takes the characters of `field`; false at the first that cannot be
+  // part of the number.
+  bool scan(std::string_view field) {
+    for (const char c : field) {
       if (is_blank(c)) continue;
       if (state_ == State::kMantissa && is_digit(c)) {  // most characters
         digit(c);
         continue;
       }
-      if (!take(c)) return i;
+      if (!take(c)) return false;
     }
-    return std::string_view::npos;
+    return true;
   }
 
   // An exponent letter or sign with no digit after it.
@@ -599,14 +595,12 @@ class RealScan {
 
 bool read_f(std::string_view field, int d, float& value, FieldFault& fault) {
   RealScan scan;
-  const std::size_t bad = scan.scan(field);
-  if (bad != std::string_view::npos) {
-    fault = {bad, field[bad], "cannot be part of a number"};
+  if (!scan.scan(field)) {
+    fault.kind = FieldFault::Kind::kNotNumber;
     return false;
   }
   if (scan.exponent_unfinished()) {
-    fault = {field.size() ? field.size() - 1 : 0, field.empty() ? ' ' : field.back(),
-             "ends an exponent without digits", FieldFault::Kind::kExponent};
+    fault.kind = FieldFault::Kind::kExponent;
     return false;
   }
   const char* decimal = scan.decimal(d);

@@ -15,7 +15,6 @@ namespace kestro {
 //
 // Aw: the characters right-justified in w columns, or cut to the first w.
 void format_a(char* out, std::string_view text, int w);
-void put_a(std::string& record, std::string_view text, int w);
 // Iw: right-justified; w asterisks when the value needs more columns.
 void format_i(char* out, std::int32_t value, int w);
 void put_i(std::string& record, std::int32_t value, int w);
@@ -26,19 +25,20 @@ void put_i(std::string& record, std::int32_t value, int w);
 // or an infinity is written as the C library names it ("nan", "-inf").
 void format_f(char* out, float value, int w, int d);
 void put_f(std::string& record, float value, int w, int d);
-// The writer of Fw.d fields, chosen once for a layout's field: a writer
-// with w and d built in for the widths of the report's tables (which then
-// ignores its last two arguments), format_f for any other.  Same text as
+// The writer of Fw.d fields, chosen once for a layout's field: for a few
+// common forms (F5.3 to F8.4) a writer with w and d built in, which then
+// ignores its last two arguments; format_f for any other.  Same text as
 // format_f.
 using RealFieldWriter = void (*)(char* out, float value, int w, int d);
 RealFieldWriter real_field_writer(int w, int d);
 
 // Why a numeric field could not be read.
 struct FieldFault {
-  enum class Kind : unsigned char { kNotNumber, kTooLarge, kExponent };
-  std::size_t column = 0;  // offset of the offending byte in the field
-  char byte = 0;
-  const char* what = "";
+  enum class Kind : unsigned char {
+    kNotNumber,  // a character that cannot be part of the number
+    kTooLarge,   // a number beyond the range of its type
+    kExponent,   // an exponent letter or sign without digits after it
+  };
   Kind kind = Kind::kNotNumber;
 };
 

@@ -1,6 +1,5 @@
 #include "io/layout.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace kestro {
@@ -281,13 +280,6 @@ class Compiler {
 
 }  // namespace
 
-namespace {
-
-// Longest record kept as an image; a layout with a longer one is walked.
-constexpr std::size_t kMaxImageRecord = 1 << 16;
-
-}  // namespace
-
 Layout::Layout(std::string_view text) : source_(text) {
   std::vector<Written> written;
   written.reserve(text.size());
@@ -335,83 +327,9 @@ Layout::Layout(std::string_view text) : source_(text) {
     if (is_data(ops_[i].kind)) {
       has_data_ = true;
       if (i >= reversion_) data_after_reversion_ = true;
-      ++data_count_;
     }
   }
-  if (!build_image()) {
-    steps_.clear();
-    image_.clear();
-    records_.clear();
-  }
-}
-
-// The records that a walk from the first operation to the last writes,
-// built once: texts in place, blanks in every gap and field.  Without a
-// reversion (no more items than fields) a WRITE produces exactly these
-// records, cut where the walk stops.  A layout whose columns are not all
-// known here, or that writes over what it wrote before (a T to the left),
-// has no image and is walked as it stands.
-bool Layout::build_image() {
-  steps_.reserve(ops_.size());
-  image_.reserve(pool_.size() + 80);
-  std::size_t pos = 0;
-  std::size_t extent = 0;
-  std::size_t record_at = 0;
-  auto end_record = [&] {
-    image_.resize(record_at + extent, ' ');
-    records_.push_back(RecordSpan{static_cast<std::uint32_t>(record_at),
-                                  static_cast<std::uint32_t>(extent)});
-    image_.append(kLineEnd);
-    record_at = image_.size();
-  };
-  for (std::size_t i = 0; i < ops_.size(); ++i) {
-    const LayoutOp& o = ops_[i];
-    apply_move(o, pos);
-    const auto step = [&](OpKind kind) {
-      const ItemKind item_kind = kind == OpKind::kA   ? ItemKind::kText
-                                 : kind == OpKind::kI ? ItemKind::kInt
-                                                      : ItemKind::kReal;
-      steps_.push_back(ImageStep{kind, item_kind, o.width, o.decimals,
-                                 static_cast<std::uint32_t>(pos),
-                                 static_cast<std::uint32_t>(extent), static_cast<std::uint32_t>(i),
-                                 static_cast<std::uint32_t>(record_at),
-                                 kind == OpKind::kF ? real_field_writer(o.width, o.decimals)
-                                                    : nullptr});
-    };
-    switch (o.kind) {
-      case OpKind::kMove:
-        continue;
-      case OpKind::kSlash:
-        step(OpKind::kSlash);
-        end_record();
-        pos = 0;
-        extent = 0;
-        continue;
-      case OpKind::kDollar:
-        step(OpKind::kDollar);
-        continue;
-      case OpKind::kA:
-        if (o.width == 0) return false;
-        break;
-      default:
-        break;
-    }
-    if (pos < extent || pos + o.width > kMaxImageRecord) return false;
-    if (o.kind == OpKind::kText) {
-      image_.resize(record_at + pos, ' ');
-      image_.append(literal(o));
-    } else {
-      step(o.kind);
-    }
-    pos += o.width;
-    extent = pos;
-  }
-  end_record();
-  final_extent_ = static_cast<std::uint32_t>(extent);
-  has_image_ = true;
-  image_is_one_row_ = std::all_of(steps_.begin(), steps_.end(),
-                                  [](const ImageStep& s) { return is_data(s.kind); });
-  return true;
+  image_ = RecordImage(ops_, pool_);
 }
 
 std::string describe(const LayoutOp& op) {

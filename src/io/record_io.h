@@ -13,7 +13,8 @@
 // the program wait for the user: at a prompt (a record left open by "$")
 // and before a READ from the keyboard.  While the keyboard holds answers
 // typed or piped ahead, nobody waits, and the text is shown in blocks; the
-// output files declared kept current are handed over the same way.
+// output files declared kept current are handed over the same way
+// (io/console_session.h).
 //
 // An I/O or data error (a character that cannot belong to a number, the end
 // of the input during a READ, a file that cannot be opened or written)
@@ -23,88 +24,36 @@
 // closes every unit (an output file keeps what was written) and ends with a
 // nonzero status.  Diagnostics are UTF-8 text: the engine's own words are
 // plain ASCII Spanish, and the values it quotes from a file are turned from
-// code page 850 into UTF-8.
+// code page 850 into UTF-8 (io/io_messages.h).  A unit used against its
+// declaration throws `UnitMisuse`, a layout that does not suit its items
+// `LayoutError`.
+//
+// RecordIo is the front of the engine's parts: the unit table, the console
+// session, the writer, the reader, the folder of the files and the error
+// stream.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
-#include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <vector>
+#include <utility>
 
+#include "io/console_session.h"
+#include "io/error_stream.h"
+#include "io/file_system.h"
+#include "io/io_errors.h"
+#include "io/io_messages.h"
 #include "io/items.h"
 #include "io/layout.h"
+#include "io/record_reader.h"
+#include "io/record_writer.h"
+#include "io/unit_declaration.h"
+#include "io/unit_table.h"
 
 namespace kestro {
-
-// What a unit is connected to.
-enum class UnitRole : std::uint8_t {
-  kConsoleInput,   // the console's input stream, for the whole run
-  kConsoleOutput,  // the console's output stream, for the whole run
-  kInputFile,      // a file opened with status OLD, read in sequence
-  kOutputFile,     // a file opened with no status, written in sequence
-};
-
-// One unit as the program declares it.
-struct UnitDeclaration {
-  int number;
-  UnitRole role;
-  // How diagnostics name the unit: a console unit by this name, a file unit
-  // by its file name (and by this name when the file cannot be created).
-  std::string_view name;
-  // Console output: the number of empty records that scroll what is shown
-  // out of view (clear_screen).
-  int page_lines = 0;
-  // Output file: handed to the file whenever a READ from the console would
-  // wait for the user (and cut at this run's text at the first READ from
-  // the console), so that a run that ends while it waits keeps its text.
-  bool kept_current_at_prompts = false;
-  // Input file: a UTF-8 byte-order mark at its start is skipped, and a line
-  // that is valid UTF-8 with characters beyond ASCII, all of which have a
-  // code page 850 form, is converted to code page 850 before its columns
-  // are cut (so columns count characters, as an editor shows them).  Any
-  // other line is read as its bytes.
-  bool text_from_utf8 = false;
-};
-
-// What went wrong, for the caller that closes the run.
-enum class IoFault : std::uint8_t {
-  kBadValue,    // a field that cannot be read as a number
-  kEndOfInput,  // the input ended before a READ was satisfied
-  kReadError,   // the input stream failed
-  kWriteError,  // a file or the console could not be written
-  kOpenError,   // an output file could not be created
-};
-
-// The names that diagnostics give to a READ's items: what the line holds
-// ("the header", say) and one name per item, in order, as the user knows
-// the columns.  Declared by whoever reads, so that the engine knows nothing
-// of the file's meaning.
-struct FieldNames {
-  std::string_view record;
-  std::span<const std::string_view> fields;
-};
-
-// An error that ends the run: its message is the whole diagnostic line
-// (without the program name).
-class IoError : public std::runtime_error {
- public:
-  explicit IoError(const std::string& message, IoFault fault = IoFault::kReadError, int unit = 0)
-      : std::runtime_error(message), fault_(fault), unit_(unit) {}
-  IoFault fault() const { return fault_; }
-  // The number of the unit concerned (0 when none).
-  int unit() const { return unit_; }
-
- private:
-  IoFault fault_;
-  int unit_;
-};
 
 class RecordIo {
  public:
@@ -153,7 +102,9 @@ class RecordIo {
   void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItems items) {
     write_internal(buffer, length, layout, OutItemSpan(items.begin(), items.size()));
   }
-  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItemSpan items);
+  void write_internal(char* buffer, std::size_t length, const Layout& layout, OutItemSpan items) {
+    writer_.write_internal(buffer, length, layout, items);
+  }
 
   // OPEN of an input file unit with status OLD: false if the file does not
   // exist or cannot be opened as a file (a directory, say).
@@ -161,6 +112,9 @@ class RecordIo {
   // OPEN of an output file unit with no status: an existing file is written
   // over, a missing one created.  Failure throws IoError.
   void open_new(int unit, std::string_view file_name);
+  // The same, with diagnostics naming the file `shown_as` (the file that a
+  // file written under a temporary name is to become).
+  void open_new(int unit, std::string_view file_name, std::string_view shown_as);
   // CLOSE; closing a unit that is not open, or a console unit, does nothing.
   void close(int unit);
   // Whether an output file unit is open.
@@ -168,18 +122,18 @@ class RecordIo {
   // Hands what was written to an open output file unit to the file now, so
   // that a file that cannot take it is reported at once.
   void hand_over(int unit);
-  // Whether two file names name one and the same file (a hard or symbolic
-  // link, say); false when either does not exist.
-  bool same_file(std::string_view a, std::string_view b) const;
+  // The path that a file name opens: in the run's folder, unless the name
+  // is a path from the root.
+  std::string path_of(std::string_view file_name) const { return folder_.path_of(file_name); }
   // Whether anything of that name exists (a file, a folder, a device).
-  bool exists(std::string_view file_name) const;
+  bool exists(std::string_view file_name) const { return folder_.exists(file_name); }
   // Whether the console output is shown as UTF-8.
   bool console_utf8() const { return console_utf8_; }
   // Flushes the console and closes every file unit (end of the run,
   // orderly or not).
-  void close_all() noexcept;
+  void close_all() noexcept { units_.close_all(); }
   // Makes what was written to the console visible.
-  void flush_screen();
+  void flush_screen() { session_.show_screen(); }
 
   // The declared page of empty records on the console output: what was
   // shown scrolls out of view.
@@ -190,7 +144,9 @@ class RecordIo {
   // says that the console output is shown where the errors are (a terminal),
   // so that a prompt left open there is ended first.
   void set_diagnostics(std::ostream& errors, bool utf8, std::string prefix,
-                       bool beside_screen = true);
+                       bool beside_screen = true) {
+    errors_.set(errors, utf8, std::move(prefix), beside_screen);
+  }
   // Writes one diagnostic (UTF-8 text) on a line of its own: what was
   // shown on the console is made visible first, and a line left open by a
   // prompt is ended on the error stream, so the text does not run on after
@@ -198,40 +154,13 @@ class RecordIo {
   void diagnose(std::string_view text);
 
  private:
-  struct InputUnit;
-  struct OutputUnit;
-  class Writer;  // the two sides of the one walk of a layout (io/traverse.h)
-  class Reader;
-
-  OutputUnit& output(int unit);
-  InputUnit& input(int unit);
-  bool declared(int unit) const;
-  template <class Unit>
-  Unit& to_open(const std::vector<std::unique_ptr<Unit>>& units, int unit, UnitRole role);
-  void close_input(InputUnit& u);
-  void close_output(OutputUnit& u);
-  void run_write(OutputUnit& dest, const Layout& layout, OutItemSpan items);
-  void write_image(OutputUnit& dest, const Layout& layout, OutItemSpan items);
-  void end_record(OutputUnit& dest, bool line_end);
-  void left_open(OutputUnit& dest);
-  void show_unless_answers_wait();
-  char* room(std::size_t needed);
-  bool next_line(InputUnit& src, const FieldNames* names, bool end_is_error = true);
-  std::string path_of(std::string_view file_name) const;
-
-  std::vector<std::unique_ptr<OutputUnit>> outputs_;
-  std::vector<std::unique_ptr<InputUnit>> inputs_;
-  OutputUnit* console_out_ = nullptr;
-  InputUnit* console_in_ = nullptr;
-  std::vector<OutputUnit*> kept_current_;  // the output files handed over before a wait
+  UnitTable units_;
+  ConsoleSession session_;
+  RecordWriter writer_;
+  RecordReader reader_;
+  Folder folder_;
+  ErrorStream errors_;
   bool console_utf8_;
-  std::string directory_;
-  std::string record_;          // room for the record being built, reused by every WRITE
-  std::size_t record_len_ = 0;  // length of that record
-  std::ostream* errors_ = nullptr;
-  bool errors_utf8_ = false;
-  bool errors_beside_screen_ = true;
-  std::string errors_prefix_;
 };
 
 // Trimmed file name of a fixed-length name field (leading blanks stay).

@@ -17,14 +17,6 @@ bool cp850_from_utf8(std::string_view text, std::string& out) {
   return append_utf8_as_cp850(out, text) == 0;
 }
 
-std::string single_line(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
-  }
-  return out;
-}
 
 void write_text(std::ostream& out, std::string_view text, bool utf8) {
   if (utf8) {

@@ -15,9 +15,6 @@ std::string utf8_from_cp850(std::string_view text);
 // form, and every byte that is not part of a valid UTF-8 sequence, is kept
 // as it is; the result is false when there was any such byte.
 bool cp850_from_utf8(std::string_view text, std::string& out);
-// `text` with every control character (a line end, a tab) shown as '?', so
-// that a message quoting what the user wrote stays one line.
-std::string single_line(std::string_view text);
 // Writes `text` (UTF-8) to `out`, converted to code page 850 unless the
 // stream is a terminal that expects UTF-8.
 void write_text(std::ostream& out, std::string_view text, bool utf8);
