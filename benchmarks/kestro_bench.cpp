@@ -96,7 +96,8 @@ struct LoadedCase {
     std::istringstream keyboard(case_file.stem().string() + "\ns\ns\ns\ns\n");
     std::ostringstream screen;
     ProgramIo io(keyboard, screen, false, dir.path.string());
-    prepare_case(io, *data);
+    ReportLock lock;
+    prepare_case(io, *data, lock);
     io.close_all();
   }
 };

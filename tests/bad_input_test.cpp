@@ -1162,7 +1162,8 @@ TEST(BadInputName, ZeroByteNamesNoFile) {
 // The bus question has no way out but a name that matches: a user who
 // cannot give one closes the terminal or interrupts the program.  A run
 // ended by a signal while it waits at a prompt keeps its report up to
-// there (the older report is gone from the moment the new one was opened).
+// there, with a last line that says why (the older report is gone from
+// the moment the new one was opened), and exits with 128 + the signal.
 TEST(BadInputSignal, ARunEndedAtAPromptKeepsItsReport) {
   TempDir dir;
   write_file(dir / "CASO.CCC", kExample);
@@ -1178,11 +1179,13 @@ TEST(BadInputSignal, ARunEndedAtAPromptKeepsItsReport) {
       "[ $i -gt 600 ] && break; sleep 0.05; done; kill -HUP $pid; wait $pid; echo $? > status; "
       "exec 3>&-; }";
   ASSERT_EQ(std::system(script.c_str()), 0);
-  EXPECT_NE(read_file(dir / "status"), "0\n") << "the signal came too late";
+  EXPECT_EQ(read_file(dir / "status"), "129\n") << "the signal came too late";
   const std::string& reference = reference_report(kExample, kGood);
-  EXPECT_TRUE(read_file(dir / "CASO.SAL") == reference.substr(0, cut_at(reference, Cut::kMatrices)))
-      << first_difference(read_file(dir / "CASO.SAL"),
-                          reference.substr(0, cut_at(reference, Cut::kMatrices)));
+  const std::string expected = reference.substr(0, cut_at(reference, Cut::kMatrices)) +
+                               cut_line("SE CERRO LA TERMINAL (SIGHUP)");
+  EXPECT_TRUE(read_file(dir / "CASO.SAL") == expected)
+      << first_difference(read_file(dir / "CASO.SAL"), expected);
+  EXPECT_EQ(read_file(dir / "err"), "\nkestro: corrida terminada: se cerr\xA2 la terminal (SIGHUP)\n");
 }
 #endif
 

@@ -1,8 +1,8 @@
 // A batch study whose outputs cannot be written: the report, the CSV and
 // the table on standard output, each on a full disk (/dev/full) and on a
 // target that may not be written.  Each ends with status 1 and one
-// diagnostic that names the file and the reason; a report that was being
-// written says why it stops; a target that was refused keeps its bytes.
+// diagnostic that names the file and the reason; a study that stops
+// leaves no report, and a target that was refused keeps its bytes.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -37,8 +37,7 @@ const FailureRow kRows[] = {
     {"report_in_a_read_only_folder", Output::kReport, Target::kReadOnlyFolder,
      "no se puede crear el archivo de resultados RED25.SAL: no hay permiso", ""},
     {"csv_on_a_full_disk", Output::kCsv, Target::kFullDisk,
-     "no se puede escribir el archivo CSV /dev/full: no queda espacio en el disco",
-     "     *** CORRIDA INTERRUMPIDA: ERROR AL ESCRIBIR EL ARCHIVO CSV ***"},
+     "no se puede escribir el archivo CSV /dev/full: no queda espacio en el disco", ""},
     {"csv_read_only", Output::kCsv, Target::kReadOnlyFile,
      "no se puede crear el archivo 'red25.csv': no hay permiso", ""},
     {"csv_in_a_read_only_folder", Output::kCsv, Target::kReadOnlyFolder,
@@ -161,7 +160,7 @@ TEST_P(BatchFailures, NameTheFileAndTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchFailures, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A faults file that names a bus the case does not have: nothing is
 // computed, the older report keeps its bytes and no file is left behind.

@@ -139,7 +139,7 @@ std::vector<CliRow> cli_rows() {
        "", "NOHAY.SAL"},
       {"case_name_too_long", {"-a", kName31}, 3, "", "tiene m\xA0s de 30 caracteres"},
       {"case_refused_by_the_checks", {"-a", "SINGEN"}, 3, "",
-       "el caso no se puede calcular: EL CASO NO TIENE GENERADORES (vea SINGEN.SAL)"},
+       "el caso no se puede calcular: EL CASO NO TIENE GENERADORES\n", "", "SINGEN.SAL"},
       {"missing_faults_file", {"-f", "NOHAY.faults", "RED25"}, 1, "",
        "no se puede leer el archivo de fallas 'NOHAY.faults'", "", "RED25.SAL"},
       {"mistakes_in_the_faults_file", {"-f", "bad.faults", "RED25"}, 1, "",

@@ -176,7 +176,7 @@ namespace {
 
 const std::vector<SourceLayout>& program_sources() {
   static const std::vector<SourceLayout> found =
-      layouts_in_sources({source_dir() / "src", source_dir() / "include"});
+      layouts_in_sources({source_dir() / "src"});
   return found;
 }
 

@@ -35,7 +35,7 @@ std::set<std::string> missing_from(const std::set<std::string>& a, const std::se
 
 TEST(ProgramLayouts, AreFoundInTheSourcesAsTheCompilerReadsThem) {
   const std::vector<SourceLayout> found =
-      layouts_in_sources({source_dir() / "src", source_dir() / "include"});
+      layouts_in_sources({source_dir() / "src"});
   ASSERT_GT(found.size(), 90u);
   for (const SourceLayout& l : found) {
     EXPECT_NO_THROW(Layout{l.text}) << l.file << ":" << l.line << " " << l.text;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/io_messages.h"
 #include "io/utf8_text.h"
 #include "study/fault_impedance.h"
 
@@ -103,7 +104,7 @@ class Parser {
 
   bool fail(std::string message) {
     cl_.action = CommandLine::Action::kUsageError;
-    cl_.error = single_line(message) + std::string(kSeeHelp);
+    cl_.error = shown_text(message) + std::string(kSeeHelp);
     return false;
   }
 

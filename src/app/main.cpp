@@ -3,19 +3,25 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/keyboard.h"
 #include "app/terminal.h"
 #include "batch/batch_run.h"
 #include "dialogue/dialogue_run.h"
 #include "io/utf8_text.h"
+#include "study/interruption.h"
 
 int main(int argc, char** argv) {
   kestro::prepare_process();
-  // Without arguments (or with a case name alone left out), the interactive program.
+  // Without arguments, the interactive program.
   const kestro::CommandLine cl = kestro::parse_command_line(argc, argv);
   switch (cl.action) {
-    case kestro::CommandLine::Action::kInteractive:
-      return kestro::run_kestro(std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
+    case kestro::CommandLine::Action::kInteractive: {
+      kestro::install_interruption_handlers();
+      kestro::Keyboard keys;
+      std::istream keyboard(&keys);
+      return kestro::run_kestro(keyboard, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
                                 kestro::errors_want_utf8());
+    }
     case kestro::CommandLine::Action::kHelp:
     case kestro::CommandLine::Action::kVersion: {
       const bool help = cl.action == kestro::CommandLine::Action::kHelp;
@@ -33,6 +39,7 @@ int main(int argc, char** argv) {
     case kestro::CommandLine::Action::kBatch:
       break;
   }
+  kestro::install_interruption_handlers();
   return kestro::run_batch(cl, std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(),
                            kestro::errors_want_utf8());
 }

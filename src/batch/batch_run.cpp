@@ -17,6 +17,7 @@
 #include "batch/faults_file.h"
 #include "batch/staged_output.h"
 #include "fault/fault_computation.h"
+#include "io/io_messages.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "model/units.h"
@@ -24,7 +25,9 @@
 #include "study/case_study.h"
 #include "study/exit_status.h"
 #include "study/fault_impedance.h"
+#include "study/interruption.h"
 #include "study/program_io.h"
+#include "study/run_files.h"
 #include "study/run_stop.h"
 #include "study/workspace.h"
 
@@ -41,39 +44,27 @@ class Discard : public std::streambuf {
   std::streamsize xsputn(const char* /*s*/, std::streamsize n) override { return n; }
 };
 
-fs::path in_directory(const std::string& directory, const std::string& name) {
-  const fs::path p(name);
-  if (directory.empty() || p.is_absolute()) return p;
-  return fs::path(directory) / p;
-}
-
-// Whether two names denote one file (the same name, or two links to it).
-bool same_file(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  if (ec) return false;
-  const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return !ec && ca == cb;
-}
-
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-// The name the record engine opens an output by: relative to the study's
-// folder, where the engine takes its names.
-std::string written_name(const StagedOutput& output, const std::string& directory) {
-  if (directory.empty()) return output.path().string();
-  std::error_code ec;
-  const fs::path relative = fs::relative(output.path(), directory, ec);
-  return ec ? output.path().string() : relative.string();
-}
-
-// Placeholder until the engine's wording of a system error is shared.
-std::string system_error_text(int error) { return std::strerror(error); }
 
 // A name of the case (code page 850) without its trailing blanks, as UTF-8.
 std::string shown_name(const BusName& name) {
   return utf8_from_cp850(name.trimmed());
+}
+
+// The largest faults file read: far above any study (ten thousand buses,
+// every fault type at each, take a few megabytes).
+constexpr std::size_t MAX_FAULTS_FILE_BYTES = std::size_t{64} << 20;
+
+// Reads `in` whole into `text`; false when it holds more than
+// MAX_FAULTS_FILE_BYTES (an endless stream such as /dev/zero is not read
+// to its end).
+bool read_at_most(std::istream& in, std::string& text) {
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_FAULTS_FILE_BYTES) return false;
+  }
+  return true;
 }
 
 // One fault of the study, ready for the core.
@@ -84,12 +75,11 @@ struct StudyFault {
 
 class BatchStudy {
  public:
-  BatchStudy(const BatchOptions& cl, std::ostream& errors, bool errors_utf8,
-             const std::string& directory)
-      : cl_(cl), errors_(errors), errors_utf8_(errors_utf8), directory_(directory) {}
+  BatchStudy(const BatchOptions& cl, RecordIo& io, std::ostream& errors, bool errors_utf8)
+      : cl_(cl), io_(io), errors_(errors), errors_utf8_(errors_utf8) {}
 
   void diagnose(const std::string& text) {
-    write_text(errors_, "kestro: " + single_line(text) + "\n", errors_utf8_);
+    write_text(errors_, "kestro: " + shown_text(text) + "\n", errors_utf8_);
     errors_.flush();
   }
 
@@ -98,21 +88,27 @@ class BatchStudy {
     const bool standard_input = cl_.faults_file == "-";
     faults_label_ = standard_input ? "(entrada estándar)" : cl_.faults_file;
     std::string text;
+    bool whole = true;
     if (standard_input) {
-      std::ostringstream s;
-      s << in.rdbuf();
-      text = s.str();
+      whole = read_at_most(in, text);
     } else {
-      const fs::path path = in_directory(directory_, cl_.faults_file);
+      const fs::path path = path_of(cl_.faults_file);
       std::error_code ec;
       std::ifstream f(path, std::ios::binary);
-      std::ostringstream s;
-      if (f) s << f.rdbuf();
-      if (!f || f.bad() || fs::is_directory(path, ec)) {
+      if (!f || fs::is_directory(path, ec)) {
         diagnose("no se puede leer el archivo de fallas " + quoted(cl_.faults_file));
         return false;
       }
-      text = s.str();
+      whole = read_at_most(f, text);
+      if (f.bad()) {
+        diagnose("no se puede leer el archivo de fallas " + quoted(cl_.faults_file));
+        return false;
+      }
+    }
+    if (!whole) {
+      diagnose(faults_label_ + ": el archivo de fallas supera el máximo de " +
+               std::to_string(MAX_FAULTS_FILE_BYTES >> 20) + " MiB");
+      return false;
     }
     FaultsFile file = parse_faults(text);
     for (const std::string& m : file.mistakes) diagnose(faults_label_ + ", " + m);
@@ -133,26 +129,35 @@ class BatchStudy {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
     }
-    if (const int status = open_csv(data); status != EXIT_COMPUTED) return status;
+    if (const std::optional<std::string> clash = file_clash(run_files(data))) {
+      diagnose(*clash + " (vea kestro --help)");
+      return EXIT_USAGE;
+    }
+    if (const int status = open_csv(); status != EXIT_COMPUTED) return status;
     if (const std::optional<Refusal> refusal = open_case_file(io, data)) {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
     }
+    if (const std::optional<Refusal> refusal = lock_report(io, data, lock_)) {
+      diagnose(refusal->message);
+      return EXIT_NOT_COMPUTED;
+    }
     report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
-    report_ = std::make_unique<StagedOutput>(directory_, std::string(file_name_of(data.report_file_name.view())));
+    const std::string_view report_file = file_name_of(data.report_file_name.view());
+    report_ = std::make_unique<StagedOutput>(path_of(std::string(report_file)));
     if (!report_->create()) {
       throw IoError("no se puede crear el archivo de resultados " + report_name_ + ": " +
-                        system_error_text(errno),
+                        reason_of(errno),
                     IoFault::kOpenError, UNIT_REPORT);
     }
-    open_report(io, written_name(*report_, directory_));
+    open_report(io, report_->path().string(), report_file);
     const std::optional<Refusal> refusal = load_and_prepare_case(io, data, accept_section);
     io.close(UNIT_CASE);
     if (refusal) {
+      // Nothing was computed: the older report stays as it was.
       io.close(UNIT_REPORT);
-      keep_report();
-      diagnose("el caso no se puede calcular: " + utf8_from_cp850(refusal->message) + " (vea " +
-               report_name_ + ")");
+      report_->discard();
+      diagnose("el caso no se puede calcular: " + utf8_from_cp850(refusal->message));
       return EXIT_NOT_COMPUTED;
     }
     std::vector<StudyFault> faults;
@@ -166,21 +171,25 @@ class BatchStudy {
       return EXIT_INPUT_ERROR;
     }
     for (std::size_t i = 0; i < faults.size(); ++i) {
+      stop_if_interrupted();
       ws.fault_spec = faults[i].spec;
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
     }
+    stop_if_interrupted();
     io.close(UNIT_REPORT);
     keep_report();
     return EXIT_COMPUTED;
   }
 
-  // A run stopped by an error keeps what its report holds, with the line
-  // that says why.
-  void keep_partial_report() {
-    std::error_code ec;
-    if (report_ && fs::exists(report_->path(), ec)) keep_report_or_say();
+  // A study that stops before its end leaves every older output as it was.
+  void discard_outputs() {
+    if (report_) report_->discard();
+    if (csv_) {
+      csv_stream_->close();
+      csv_->discard();
+    }
   }
 
   // The end of the study: the CSV kept, the table written.
@@ -193,7 +202,7 @@ class BatchStudy {
           status = EXIT_INPUT_ERROR;
         } else if (!csv_->keep()) {
           diagnose("no se puede escribir el archivo CSV " + cl_.csv_file + ": " +
-                   system_error_text(errno));
+                   reason_of(errno));
           status = EXIT_INPUT_ERROR;
         }
       }
@@ -205,7 +214,7 @@ class BatchStudy {
       out.flush();
       if (!out) {
         diagnose(std::string("no se puede escribir la tabla en la salida estándar: ") +
-                 system_error_text(errno != 0 ? errno : EIO));
+                 reason_of(errno != 0 ? errno : EIO));
         status = EXIT_INPUT_ERROR;
       }
     }
@@ -213,29 +222,38 @@ class BatchStudy {
   }
 
  private:
-  // The CSV file, created before the case is read, so that a name that
-  // cannot be written stops the study before the report is touched.
-  int open_csv(const CaseData& data) {
-    if (cl_.csv_file.empty()) return EXIT_COMPUTED;
-    const fs::path csv = in_directory(directory_, cl_.csv_file);
+  // Every file of the study, as it will be opened.  The case file and the
+  // report, both named by the case, are compared when the case is opened.
+  std::vector<RunFile> run_files(const CaseData& data) const {
     const std::string case_file(file_name_of(data.case_file_name.view()));
     const std::string report_file(file_name_of(data.report_file_name.view()));
-    for (const std::string& p : {case_file, report_file}) {
-      if (same_file(csv, in_directory(directory_, p))) {
-        diagnose("--csv " + quoted(cl_.csv_file) + " es el archivo " + quoted(p) +
-                 " del caso (vea kestro --help)");
-        return EXIT_USAGE;
-      }
+    std::vector<RunFile> files = {
+        {"el archivo de datos", "del caso", utf8_from_cp850(case_file),
+         path_of(case_file), false},
+        {"el informe", "del caso", utf8_from_cp850(report_file),
+         path_of(report_file), true},
+    };
+    if (!cl_.faults_file.empty() && cl_.faults_file != "-") {
+      files.push_back({"--faults", "de fallas", cl_.faults_file,
+                       path_of(cl_.faults_file), false});
     }
-    if (!cl_.faults_file.empty() && cl_.faults_file != "-" &&
-        same_file(csv, in_directory(directory_, cl_.faults_file))) {
-      diagnose("--csv " + quoted(cl_.csv_file) + " es el archivo de fallas (vea kestro --help)");
-      return EXIT_USAGE;
+    if (!cl_.csv_file.empty()) {
+      files.push_back({"--csv", "de --csv", cl_.csv_file, path_of(cl_.csv_file),
+                       true});
     }
-    csv_ = std::make_unique<StagedOutput>(directory_, cl_.csv_file);
+    // The case's own two files are compared when the case file is opened.
+    if (same_file(files[0].path, files[1].path)) files.erase(files.begin());
+    return files;
+  }
+
+  // The CSV file, created before the case is read, so that a name that
+  // cannot be written stops the study before the report is touched.
+  int open_csv() {
+    if (cl_.csv_file.empty()) return EXIT_COMPUTED;
+    csv_ = std::make_unique<StagedOutput>(path_of(cl_.csv_file));
     if (!csv_->create()) {
       diagnose("no se puede crear el archivo " + quoted(cl_.csv_file) + ": " +
-               system_error_text(errno));
+               reason_of(errno));
       csv_.reset();
       return EXIT_INPUT_ERROR;
     }
@@ -252,20 +270,14 @@ class BatchStudy {
 
   std::string csv_write_failure() const {
     return "no se puede escribir el archivo CSV " + cl_.csv_file + ": " +
-           system_error_text(errno != 0 ? errno : EIO);
+           reason_of(errno != 0 ? errno : EIO);
   }
 
   void keep_report() {
     if (!report_->keep()) {
       throw OutputError("no se puede escribir el archivo de resultados " + report_name_ + ": " +
-                            system_error_text(errno),
+                            reason_of(errno),
                         "ERROR DE ESCRITURA");
-    }
-  }
-  void keep_report_or_say() {
-    if (!report_->keep()) {
-      diagnose("no se puede escribir el archivo de resultados " + report_name_ + ": " +
-               system_error_text(errno));
     }
   }
 
@@ -323,13 +335,17 @@ class BatchStudy {
     }
   }
 
+  // Where a file named on the command line or by the case is opened.
+  fs::path path_of(const std::string& name) const { return io_.path_of(name); }
+
   const BatchOptions& cl_;
+  RecordIo& io_;
   std::ostream& errors_;
   bool errors_utf8_;
-  const std::string& directory_;
   std::string faults_label_ = "--all-buses";
   std::vector<FaultLine> fault_lines_;
   std::string report_name_;
+  ReportLock lock_;  // released after the outputs are kept or removed
   std::unique_ptr<StagedOutput> report_;
   FaultLevelTable table_;
   std::unique_ptr<StagedOutput> csv_;
@@ -340,21 +356,20 @@ class BatchStudy {
 
 int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::ostream& errors,
               bool out_utf8, bool errors_utf8, const std::string& directory) {
-  BatchStudy study(cl, errors, errors_utf8, directory);
-  if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
-
-  const WorkspacePtr workspace = zeroed_workspace();
   Discard discard;
   std::ostream screen(&discard);
   std::istream keyboard(nullptr);  // a batch study asks nothing
   ProgramIo io(keyboard, screen, false, directory);
   io.set_diagnostics(errors, errors_utf8, "kestro: ", false);
+  BatchStudy study(cl, io, errors, errors_utf8);
+  if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
   int status = EXIT_COMPUTED;
   try {
+    const WorkspacePtr workspace = zeroed_workspace();
     status = study.run(io, *workspace);
   } catch (...) {
     status = stop_run(io);
-    study.keep_partial_report();
+    study.discard_outputs();
   }
   return study.finish(status, out, out_utf8);
 }

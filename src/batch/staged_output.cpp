@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "study/interruption.h"
+
 #include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
@@ -67,10 +69,9 @@ bool writable(const fs::path& path) {
 
 }  // namespace
 
-StagedOutput::StagedOutput(const std::string& directory, const std::string& target) {
-  fs::path path(target);
-  if (!directory.empty() && path.is_relative()) path = fs::path(directory) / path;
+StagedOutput::StagedOutput(const fs::path& target) {
   std::error_code ec;
+  const fs::path path = fs::absolute(target, ec);
   const fs::file_status status = fs::status(path, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     // A device or a pipe takes what is written as it comes.
@@ -100,6 +101,7 @@ bool StagedOutput::create() {
   for (int attempt = 0; attempt < 16; ++attempt) {
     if (create_new(write_path_)) {
       created_ = true;
+      register_partial_file(write_path_);
       return true;
     }
     if (errno != EEXIST) return false;
@@ -117,6 +119,7 @@ bool StagedOutput::keep() {
   const fs::file_status old = fs::status(target_, ec);
   if (!ec && fs::is_regular_file(old)) fs::permissions(write_path_, old.permissions(), ec);
   fs::rename(write_path_, target_, ec);
+  unregister_partial_file(write_path_);
   if (!ec) return true;
   errno = ec.value();
   fs::remove(write_path_, ec);
@@ -129,6 +132,7 @@ void StagedOutput::discard() noexcept {
   if (!created_) return;
   std::error_code ec;
   fs::remove(write_path_, ec);
+  unregister_partial_file(write_path_);
 }
 
 }  // namespace kestro

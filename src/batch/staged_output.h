@@ -13,9 +13,8 @@ namespace kestro {
 
 class StagedOutput {
  public:
-  // The output `target` (as named to the user, taken in `directory` when
-  // relative); nothing is created yet.
-  StagedOutput(const std::string& directory, const std::string& target);
+  // The output `target`; nothing is created yet.
+  explicit StagedOutput(const std::filesystem::path& target);
   ~StagedOutput();  // discards an output not kept
   StagedOutput(const StagedOutput&) = delete;
   StagedOutput& operator=(const StagedOutput&) = delete;
@@ -24,8 +23,8 @@ class StagedOutput {
   // that may not be written (as opening it for writing would tell) or when
   // its folder takes no new file.
   bool create();
-  // The path to write to: the temporary file, or the target itself when it
-  // is written in place.
+  // The path to write to, from the root: the temporary file, or the target
+  // itself when it is written in place.
   const std::filesystem::path& path() const { return write_path_; }
   // Whether the output goes straight to its target.
   bool in_place() const { return in_place_; }

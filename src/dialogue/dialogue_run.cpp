@@ -8,6 +8,7 @@
 #include "model/units.h"
 #include "report/fault_report.h"
 #include "study/case_study.h"
+#include "study/interruption.h"
 #include "study/program_io.h"
 #include "study/run_stop.h"
 #include "study/workspace.h"
@@ -27,6 +28,10 @@ const Layout kMissingFile(
 // report would wipe the case.
 const Layout kCaseIsReport(
     "(/,/,10X,'*** EL ARCHIVO DE DATOS ES EL MISMO ARCHIVO QUE EL DE RESULTADOS ***',/,18X,"
+    "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+// Another run is writing the report of this case.
+const Layout kReportInUse(
+    "(/,/,10X,'*** OTRA CORRIDA ESTA ESCRIBIENDO EL ARCHIVO DE RESULTADOS ***',/,18X,"
     "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
 const Layout kInterrupted("(T18,'Corrida interrumpida por error en los datos')");
 const Layout kAnotherRun(
@@ -53,18 +58,36 @@ bool ask_case_name(RecordIo& io, CaseData& data) {
   return true;
 }
 
-// The case file opened, then the report; false (after the diagnostic, the
-// message and its pause) when the case file is not read.
-bool open_case_files(RecordIo& io, CaseData& data) {
-  if (const std::optional<Refusal> refusal = open_case_file(io, data)) {
+// The screen's message for a case whose files cannot be used.
+const Layout& refusal_screen(const Refusal& refusal) {
+  switch (refusal.reason) {
+    case Refusal::Reason::kCaseIsReport:
+      return kCaseIsReport;
+    case Refusal::Reason::kReportInUse:
+      return kReportInUse;
+    default:
+      return kMissingFile;
+  }
+}
+
+// The case file opened, the report's lock taken, then the report opened;
+// false (after the diagnostic, the message and its pause) when the case
+// is not read.
+bool open_case_files(RecordIo& io, CaseData& data, ReportLock& lock) {
+  std::optional<Refusal> refusal = open_case_file(io, data);
+  if (!refusal) {
+    refusal = lock_report(io, data, lock);
+    if (refusal) io.close(UNIT_CASE);
+  }
+  if (refusal) {
     io.diagnose(refusal->message);
-    io.write(UNIT_SCREEN,
-             refusal->reason == Refusal::Reason::kCaseIsReport ? kCaseIsReport : kMissingFile);
+    io.write(UNIT_SCREEN, refusal_screen(*refusal));
     Chars<1> pause{};
     io.read(UNIT_KEYBOARD, kA1, {in(pause)});
     return false;
   }
-  open_report(io, file_name_of(data.report_file_name.view()));
+  const std::string_view report_file = file_name_of(data.report_file_name.view());
+  open_report(io, report_file, report_file);
   return true;
 }
 
@@ -79,8 +102,8 @@ void confirm_data(RecordIo& io, CaseData& data) {
   if (c == 'N' || c == 'n') data.data_ok.assign("NO");
 }
 
-CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
-  if (!ask_case_name(io, data) || !open_case_files(io, data)) {
+CaseOutcome prepare_case(RecordIo& io, CaseData& data, ReportLock& lock) {
+  if (!ask_case_name(io, data) || !open_case_files(io, data, lock)) {
     data.data_ok.assign("NO");
     return CaseOutcome::kNotComputed;
   }
@@ -88,14 +111,16 @@ CaseOutcome prepare_case(RecordIo& io, CaseData& data) {
   return case_declined(data) ? CaseOutcome::kDeclined : CaseOutcome::kAccepted;
 }
 
-int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
-  const CaseOutcome outcome = prepare_case(io, data);
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
+                 ReportLock& lock) {
+  const CaseOutcome outcome = prepare_case(io, data, lock);
   io.close(UNIT_CASE);
   if (outcome != CaseOutcome::kAccepted) {
     io.write_list(UNIT_SCREEN);
     io.write(UNIT_SCREEN, kInterrupted);
   } else {
     for (;;) {
+      stop_if_interrupted();
       analyse_fault(io, data, fault_spec, results);
       write_fault_report(io, data, fault_spec, results);
       io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
@@ -113,11 +138,15 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8, const std::string& directory, bool errors_utf8) {
-  const WorkspacePtr workspace = zeroed_workspace();
   ProgramIo io(keyboard, screen, screen_utf8, directory);
   io.set_diagnostics(errors, errors_utf8, "kestro: ");
+  // Held until the report, cut short or not, is closed.
+  ReportLock lock;
   try {
-    return main_program(io, workspace->data, workspace->fault_spec, workspace->results);
+    // The workspace is large (three 99 x 99 complex matrices and the result
+    // tables): on the heap, zero-filled like static storage.
+    const WorkspacePtr workspace = zeroed_workspace();
+    return main_program(io, workspace->data, workspace->fault_spec, workspace->results, lock);
   } catch (...) {
     return stop_run(io);
   }

@@ -11,6 +11,7 @@
 #include "io/record_io.h"
 #include "model/case_data.h"
 #include "study/exit_status.h"
+#include "study/report_lock.h"
 
 namespace kestro {
 
@@ -24,12 +25,15 @@ enum class CaseOutcome {
 // "Los datos estan correctos (s/n)? ": S or s sets data_ok "SI", N or n
 // sets "NO", any other answer leaves it as it was.
 void confirm_data(RecordIo& io, CaseData& data);
-// The case stage: name, files, listing and confirmation, network.  Leaves
-// data_ok "NO" unless the case was accepted.
-CaseOutcome prepare_case(RecordIo& io, CaseData& data);
+// The case stage: name, files (the report's lock taken by `lock`), listing
+// and confirmation, network.  Leaves data_ok "NO" unless the case was
+// accepted.
+CaseOutcome prepare_case(RecordIo& io, CaseData& data, ReportLock& lock);
 // The whole run on `io`; returns the exit status.  I/O errors propagate as
-// IoError.
-int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results);
+// IoError.  `lock` holds the report's lock once it is taken, until the
+// caller releases it.
+int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
+                 ReportLock& lock);
 
 // Runs the program with its own zero-filled workspace: the keyboard,
 // screen and error streams given, files in `directory` (the current one

@@ -15,6 +15,7 @@ struct Refusal {
     kNoCaseFile,       // no file of that name
     kCaseUnreadable,   // something of that name, but no file that can be read
     kCaseIsReport,     // the case file and the report are one file under two names
+    kReportInUse,      // another run is writing the same report
     kCaseData,         // the checks of the case refuse it (a count, an element, a bus)
     kSingularNetwork,  // a sequence network cannot be inverted
   };

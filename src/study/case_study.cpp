@@ -1,14 +1,17 @@
 #include "study/case_study.h"
 
 #include <string>
+#include <utility>
 
 #include "case/data_listing.h"
+#include "io/io_messages.h"
 #include "model/units.h"
 #include "network/bus_numbering.h"
 #include "network/matrix_listing.h"
 #include "network/network_checks.h"
 #include "network/sequence_inversion.h"
 #include "network/sequence_matrices.h"
+#include "study/run_files.h"
 
 namespace kestro {
 
@@ -23,13 +26,10 @@ const Layout kBanner(
 // A file name as typed, in double quotes for a diagnostic: control bytes
 // shown as '?'.
 std::string quoted_name(std::string_view name) {
-  std::string shown = "\"";
-  for (const char c : name) {
-    const auto b = static_cast<unsigned char>(c);
-    shown.push_back(b < 0x20 || b == 0x7F ? '?' : c);
-  }
-  shown.push_back('"');
-  return shown;
+  std::string quoted(1, '"');
+  quoted += shown_text(name);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace
@@ -44,8 +44,10 @@ std::string_view case_name_in_line(std::string_view line) {
 
 std::optional<Refusal> name_case_files(std::string_view name, CaseData& data) {
   if (name.size() > MAX_CASE_NAME) {
-    return Refusal{Refusal::Reason::kNameTooLong,
-                   "el nombre del caso '" + std::string(name) + "' tiene más de 30 caracteres"};
+    std::string message = "el nombre del caso '";
+    message += name;
+    message += "' tiene más de 30 caracteres";
+    return Refusal{Refusal::Reason::kNameTooLong, std::move(message)};
   }
   data.case_file_name.assign(std::string(name) + ".CCC");
   data.report_file_name.assign(std::string(name) + ".SAL");
@@ -72,7 +74,7 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
   }
   // A case file that is the report under another name (a link) would be
   // wiped by the report: it is refused before the report is opened.
-  if (io.same_file(case_file, report_file)) {
+  if (same_file(io.path_of(case_file), io.path_of(report_file))) {
     io.close(UNIT_CASE);
     return Refusal{Refusal::Reason::kCaseIsReport,
                    quoted_name(case_file) + " y " + quoted_name(report_file) +
@@ -82,8 +84,16 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
   return std::nullopt;
 }
 
-void open_report(RecordIo& io, std::string_view file_name) {
-  io.open_new(UNIT_REPORT, file_name);
+std::optional<Refusal> lock_report(RecordIo& io, const CaseData& data, ReportLock& lock) {
+  const std::string_view report_file = file_name_of(data.report_file_name.view());
+  if (lock.take(io.path_of(report_file)) != ReportLock::Outcome::kBusy) return std::nullopt;
+  return Refusal{Refusal::Reason::kReportInUse,
+                 "otra corrida esta escribiendo " + quoted_name(report_file) +
+                     ": espere a que termine (o cierre la otra ventana) y corra este caso de nuevo"};
+}
+
+void open_report(RecordIo& io, std::string_view file_name, std::string_view shown_as) {
+  io.open_new(UNIT_REPORT, file_name, shown_as);
   write_banner(io, UNIT_REPORT);
   io.hand_over(UNIT_REPORT);
 }

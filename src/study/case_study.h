@@ -15,6 +15,7 @@
 #include "io/record_io.h"
 #include "model/case_data.h"
 #include "model/refusal.h"
+#include "study/report_lock.h"
 
 namespace kestro {
 
@@ -44,10 +45,16 @@ std::optional<Refusal> name_case_files(std::string_view name, CaseData& data);
 // the user's error stream.
 std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data);
 
+// The lock of the case's report taken by `lock` for this run; the refusal
+// when another run (a dialogue or a batch study) holds it.  Where no lock
+// can be made (a folder that takes no new file) the run goes on without.
+std::optional<Refusal> lock_report(RecordIo& io, const CaseData& data, ReportLock& lock);
+
 // The report opened as `file_name`, with the banner, handed to the file at
 // once: a report that cannot be written (a full disk) is reported before
-// the case is listed.
-void open_report(RecordIo& io, std::string_view file_name);
+// the case is listed.  Diagnostics name it `shown_as` (the report a file
+// written under a temporary name is to become).
+void open_report(RecordIo& io, std::string_view file_name, std::string_view shown_as);
 
 // The whole case read, listed and each section confirmed by `confirm`
 // (data_ok "NO" after a declined section), then, on a confirmed case, its

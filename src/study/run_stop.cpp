@@ -1,7 +1,10 @@
 #include "study/run_stop.h"
 
+#include <new>
+
 #include "model/units.h"
 #include "study/exit_status.h"
+#include "study/interruption.h"
 
 namespace kestro {
 
@@ -48,7 +51,15 @@ void close_cut_report(RecordIo& io, std::string_view reason) {
 
 int stop_run(RecordIo& io) {
   try {
+    // A signal may have cut short whatever failed: it is the reason.
+    if (const int signal = pending_signal(); signal != 0) throw Interrupted(signal);
     throw;
+  } catch (const Interrupted& e) {
+    return end_with(io, interruption_reason(e.signal()), interruption_message(e.signal()),
+                    128 + e.signal());
+  } catch (const std::bad_alloc&) {
+    return end_with(io, "NO HAY MEMORIA SUFICIENTE",
+                    "no hay memoria suficiente para seguir con la corrida", EXIT_INPUT_ERROR);
   } catch (const IoError& e) {
     // The report says why it stops, unless it is the report that failed.
     const bool report_failed = e.unit() == UNIT_REPORT;

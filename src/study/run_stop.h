@@ -33,10 +33,11 @@ std::string_view stop_reason(const IoError& e);
 // still take it: "*** CORRIDA INTERRUMPIDA: <reason> ***".
 void close_cut_report(RecordIo& io, std::string_view reason);
 
-// The end of a run stopped by the exception being handled: an IoError or an
-// OutputError gives status 1, anything else (a fault of the program
-// itself: a layout that does not suit its items, memory exhausted) status
-// 2.  Call it from a catch block only.
+// The end of a run stopped by the exception being handled: a signal gives
+// status 128 plus its number; an IoError, an OutputError or memory
+// exhausted status 1; anything else (a fault of the program itself, such
+// as a layout that does not suit its items) status 2.  Call it from a
+// catch block only.
 int stop_run(RecordIo& io);
 
 }  // namespace kestro
