@@ -929,25 +929,6 @@ std::string first_difference(const std::string& report, const std::string& expec
          expected.substr(from, 320);
 }
 
-bool running_as_root() {
-#ifdef _WIN32
-  return false;
-#else
-  return ::geteuid() == 0;
-#endif
-}
-
-// Permissions do not stop the superuser, so as root the rows about
-// read-only files run the program as the unprivileged user 65534
-// ("nobody"): the command that drops to it, "" where there is none.
-std::string as_unprivileged_user() {
-  if (!running_as_root()) return {};
-  if (std::system("command -v setpriv > /dev/null 2>&1") == 0) {
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  }
-  if (std::system("command -v runuser > /dev/null 2>&1") == 0) return "runuser -u nobody -- ";
-  return {};
-}
 
 // The summary of fault `k` (from 1) of a report: from the heading of its
 // results to its sequence tables ("" when the report has no such fault).

@@ -50,19 +50,6 @@ const FailureRow kRows[] = {
      "                               ----------------"},
 };
 
-bool running_as_root() { return ::geteuid() == 0; }
-
-// The prefix of a command that drops the superuser's rights, "" for
-// another user (whom permissions stop already) or when there is no way.
-std::string unprivileged() {
-  if (!running_as_root()) return {};
-  if (std::system("command -v setpriv > /dev/null 2>&1") == 0) {
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  }
-  if (std::system("command -v runuser > /dev/null 2>&1") == 0) return "runuser -u nobody -- ";
-  return {};
-}
-
 std::string last_line(const std::string& text) {
   std::string t = text;
   while (!t.empty() && t.back() == '\n') t.pop_back();
@@ -75,7 +62,7 @@ class BatchFailures : public ::testing::TestWithParam<FailureRow> {};
 TEST_P(BatchFailures, NameTheFileAndTheReason) {
   const FailureRow& row = GetParam();
   const bool permissions = row.target != Target::kFullDisk && row.output != Output::kTable;
-  const std::string drop = permissions ? unprivileged() : std::string();
+  const std::string drop = permissions ? as_unprivileged_user() : std::string();
   if (permissions && running_as_root() && drop.empty()) {
     GTEST_SKIP() << "permissions do not stop the superuser, and there is no setpriv or runuser";
   }

@@ -1,6 +1,9 @@
 #include "test_support.h"
 
 #include <sys/wait.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -68,5 +71,22 @@ RunResult run_binary(std::string_view answers, const fs::path& dir) {
 }
 
 fs::path source_dir() { return fs::path(KESTRO_SOURCE_DIR); }
+
+bool running_as_root() {
+#ifdef _WIN32
+  return false;
+#else
+  return ::geteuid() == 0;
+#endif
+}
+
+std::string as_unprivileged_user() {
+  if (!running_as_root()) return {};
+  if (std::system("command -v setpriv > /dev/null 2>&1") == 0) {
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  if (std::system("command -v runuser > /dev/null 2>&1") == 0) return "runuser -u nobody -- ";
+  return {};
+}
 
 }  // namespace kestro::testing

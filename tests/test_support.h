@@ -39,6 +39,13 @@ RunResult run_in_process(std::string_view answers, const fs::path& dir);
 // The built program (build/kestro) run in `dir` with `answers` piped in.
 RunResult run_binary(std::string_view answers, const fs::path& dir);
 
+// Whether the tests run as the superuser, whom permissions do not stop.
+bool running_as_root();
+// As root, the prefix of a command that runs it as the unprivileged user
+// 65534 ("nobody"), so that read-only files stop it: "" for another user,
+// or where there is no way to drop the rights.
+std::string as_unprivileged_user();
+
 // Folder of the committed test fixtures (tests/golden and friends).
 fs::path source_dir();
 
