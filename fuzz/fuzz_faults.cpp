@@ -18,9 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "io/utf8_text.h"
 #include "app/command_line.h"
 #include "batch/faults_file.h"
+#include "io/utf8_text.h"
+#include "model/case_data.h"
+#include "study/fault_impedance.h"
 
 namespace {
 

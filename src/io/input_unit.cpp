@@ -12,9 +12,14 @@ namespace kestro {
 
 namespace {
 
-// Bytes of one input line that are kept; the rest of a longer line is
-// skipped (no field of a line of text reaches that far).
+// The longest input line, in bytes: far beyond any field of a case file or
+// any answer, so that a longer one is a file of something else (or a stream
+// without line ends) and stops the run rather than fill the memory.
 constexpr std::size_t kMaxLine = 1 << 16;
+// The most answers the console gives one run: a study of every fault type
+// at every bus of the largest network takes a few hundred thousand, so an
+// endless stream of answers (a script in a loop) stops the run here.
+constexpr std::size_t kMaxAnswers = 10'000'000;
 
 }  // namespace
 
@@ -62,6 +67,9 @@ bool InputUnit::fetch() {
   terminated = false;
   errno = 0;
   try {
+    if (is_console() && static_cast<std::size_t>(line_number) >= kMaxAnswers) {
+      throw IoError(too_long_message(place(), kMaxAnswers, true), IoFault::kTooLong, decl.number);
+    }
     int c = get();
     if (c == EOF) {
       if (file != nullptr && std::ferror(file)) fail_read(errno);
@@ -72,7 +80,10 @@ bool InputUnit::fetch() {
         terminated = true;
         break;
       }
-      if (line.size() < kMaxLine) line.push_back(static_cast<char>(c));
+      if (line.size() == kMaxLine) {
+        throw IoError(too_long_message(place(), kMaxLine, false), IoFault::kTooLong, decl.number);
+      }
+      line.push_back(static_cast<char>(c));
     }
     if (!terminated && file != nullptr && std::ferror(file)) fail_read(errno);
   } catch (const std::ios_base::failure&) {

@@ -16,6 +16,7 @@ enum class IoFault : std::uint8_t {
   kReadError,   // the input stream failed
   kWriteError,  // a file or the console could not be written
   kOpenError,   // an output file could not be created
+  kTooLong,     // a line, or the answers of the console, beyond the engine's limits
 };
 
 // An error that ends the run: its message is the whole diagnostic line

@@ -113,6 +113,21 @@ std::string end_of_input_message(const ReadPlace& at, const FieldNames* names) {
   return msg;
 }
 
+std::string too_long_message(const ReadPlace& at, std::size_t limit, bool answers) {
+  std::string msg = std::string(at.source) + ": ";
+  if (answers) {
+    msg += "mas de " + std::to_string(limit) + " respuestas: la corrida se detiene";
+    return msg;
+  }
+  msg += "la linea " + std::to_string(at.line + 1) + " tiene mas de " + std::to_string(limit) +
+         " caracteres, el maximo que se lee";
+  if (at.console) {
+    const std::string q = quoted_question(at);
+    if (!q.empty()) msg += " (respuesta a " + q + ")";
+  }
+  return msg;
+}
+
 std::string read_failure_message(const ReadPlace& at, int error) {
   std::string msg(at.source);
   msg += ": no se puede leer";

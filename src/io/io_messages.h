@@ -47,6 +47,9 @@ struct ReadPlace {
 // the line that was wanted (with what it should hold, when the reader
 // named it), or the console has no answer to the question shown.
 std::string end_of_input_message(const ReadPlace& at, const FieldNames* names);
+// A line longer than `limit` bytes, or more than `limit` answers of the
+// console (`answers`).
+std::string too_long_message(const ReadPlace& at, std::size_t limit, bool answers);
 // The input stream failed (errno `error`).
 std::string read_failure_message(const ReadPlace& at, int error);
 // One field of the current record: "FILE, linea 6, columnas 25-31 (Ro)",

@@ -33,6 +33,9 @@ std::string_view stop_reason(const IoError& e) {
     case IoFault::kReadError:
       return e.unit() == UNIT_CASE ? "ERROR AL LEER EL ARCHIVO DE DATOS"
                                    : "ERROR AL LEER EL TECLADO";
+    case IoFault::kTooLong:
+      return e.unit() == UNIT_CASE ? "LINEA DEMASIADO LARGA EN EL ARCHIVO DE DATOS"
+                                   : "DEMASIADAS RESPUESTAS DEL TECLADO O UNA DEMASIADO LARGA";
     case IoFault::kWriteError:
     case IoFault::kOpenError:
       return e.unit() == UNIT_SCREEN ? "ERROR AL ESCRIBIR EN LA PANTALLA" : "ERROR DE ESCRITURA";
