@@ -17,7 +17,8 @@
 //     diagnostic line "kestro: ...";
 //   - an orderly end leaves the closing message or the interrupted-run
 //     message as the last screen line, and after the closing message the
-//     report ends with the trailer of the last fault; a case that could
+//     report ends with the trailer of the last fault (or the message of a
+//     last fault without a finite solution); a case that could
 //     not be computed (status 3) ends with the interrupted-run message;
 //   - a report that the run created begins with the banner and holds no
 //     byte of the older report.
@@ -97,6 +98,7 @@ constexpr std::string_view kInterrupted = "Corrida interrumpida por error en los
 constexpr std::string_view kClosing = " Observe los resultados en el archivo ";
 constexpr std::string_view kTrailer =
     "FIN DEL CASO\n                               ----------------\n";
+constexpr std::string_view kNoSolution = "NO HAY RESULTADOS";
 
 }  // namespace
 
@@ -163,10 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // report then ends with the trailer of that fault.
     if (closed && plain_name) {
       const std::string report = read_file(dir / (name + ".SAL"));
-      if (report.size() < kTrailer.size() ||
-          report.compare(report.size() - kTrailer.size(), kTrailer.size(), kTrailer) != 0) {
-        fail("closing message without a complete report");
-      }
+      const bool trailer = report.size() >= kTrailer.size() &&
+                           report.compare(report.size() - kTrailer.size(), kTrailer.size(),
+                                          kTrailer) == 0;
+      // A last fault without a finite solution has its message in place
+      // of its results.
+      const std::size_t last = report.rfind('\n', report.size() >= 2 ? report.size() - 2 : 0);
+      const bool no_solution = report.find(kNoSolution, last == std::string::npos ? 0 : last) !=
+                               std::string::npos;
+      if (!trailer && !no_solution) fail("closing message without a complete report");
     }
   } else if (status == 1) {
     if (diagnostic.rfind("kestro: ", 0) != 0 || diagnostic.back() != '\n' ||
