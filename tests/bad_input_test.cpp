@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,6 +255,8 @@ void add_bad_case_fields(std::vector<Row>& rows) {
       {"letter", "0.06X0", "'0.06X0' no es un numero"},  // an X typed for a 0
       {"tab", "\t0.060", "'?0.060' no es un numero"},
       {"second_point", "0.0.60", "'0.0.60' no es un numero"},
+      // A number past the single-precision range would be listed as "inf".
+      {"beyond_range", "1.0E39", "numero demasiado grande (el mayor es 3.4E+38)"},
   };
   const Fault integer_faults[] = {
       {"letter", "X1", "'X1' no es un numero entero"},
@@ -262,7 +265,9 @@ void add_bad_case_fields(std::vector<Row>& rows) {
   };
   for (const Field& f : fields) {
     const bool integer = f.width == 6;
-    for (const Fault& x : integer ? integer_faults : real_faults) {
+    const std::span<const Fault> faults =
+        integer ? std::span<const Fault>(integer_faults) : std::span<const Fault>(real_faults);
+    for (const Fault& x : faults) {
       std::string text(f.width, ' ');
       const std::string_view t = x.text;
       text.replace(f.width - t.size(), t.size(), t);
@@ -499,8 +504,9 @@ void add_headers(std::vector<Row>& rows) {
                {}, {kGenerator1}),
        "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
       // Slips the listing shows but the network cannot take: the codes of
-      // the windings written one column to the left, impedances beyond the
-      // single-precision range or with an admittance beyond it.
+      // the windings written one column to the left, impedances whose
+      // admittance is beyond the single-precision range, or whose sum with
+      // the neutral's is.
       {"transformer_codes_one_column_left",
        example_lines(
            {{kTransformerRecord,
@@ -509,9 +515,6 @@ void add_headers(std::vector<Row>& rows) {
       {"line_impedance_whose_admittance_overflows",
        example_lines({{kLineRecord, "BARRA2BARRA3             0.0600 0.45001.0E-39 0.0000"}}),
        "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA POSITIVA FUERA DE RANGO"},
-      {"line_impedance_beyond_range",
-       example_lines({{kLineRecord, "BARRA2BARRA3             0.06001.0E39  0.0200 0.1500"}}),
-       "LA LINEA 1 (BARRA2-BARRA3): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
       {"neutral_impedance_tripled_beyond_range",
        example_lines(
            {{kTransformerRecord,

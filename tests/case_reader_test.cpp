@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrefaultCase{"  1.0500", 1.05f},  // kept
                       PrefaultCase{"    1.05", 1.05f},
                       PrefaultCase{"   10500", 1.05f},  // implied decimals
-                      PrefaultCase{" -0.9500", -0.95f},  // negative kept
+                      PrefaultCase{"  2.0000", 2.0f},    // the highest taken
                       PrefaultCase{"  0.0001", 0.0001f}));
 
 TEST(Header, CountsInFileOrderAndTitles) {

@@ -77,8 +77,10 @@ const AnswerCase kAnswerCases[] = {
     // impedances are 0, an empty type is asked for again.
     {"EmptyAnswers", "\nx\nNEUTRO\n\nBARRA1\n\n\n\n4\n", 2, 1, 0.0f, 0.0f, 4, 1},
     // A leading blank makes another name; a type outside the menu is asked
-    // for again.
-    {"LeadingBlank", " BARRA1\n\nBARRA1\n-0.5\n1E-2\n7\n1\n", 1, 1, -0.5f, 0.01f, 1, 1},
+    // for again; a reactance may be negative.
+    {"LeadingBlank", " BARRA1\n\nBARRA1\n1E-2\n-0.5\n7\n1\n", 1, 1, 0.01f, -0.5f, 1, 1},
+    // A resistance may not: it is asked for again.
+    {"NegativeResistance", "BARRA3\n-0.02\n0.02\n-0.43\n4\n", 0, 3, 0.02f, -0.43f, 4, 1},
     // Letters, a second point, 0, 5, 34 and a letter for the type: each
     // asked for again until the answer is right.
     {"Slips", "BARRA3\nabc\n0.1\n0.0.2\n0.2\n0\n5\n34\nT\n2\n", 0, 3, 0.1f, 0.2f, 2, 6},
@@ -110,7 +112,7 @@ TEST_P(FaultAnswers, AreStoredAsRead) {
     return n;
   };
   EXPECT_EQ(count("NO EXISTE"), c.refusals);
-  EXPECT_EQ(count("DEBE SER") + count("SUPERA LOS 80"), c.slips);
+  EXPECT_EQ(count("DEBE SER") + count("SUPERA LOS 80") + count("NO PUEDE SER NEGATIVA"), c.slips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FaultAnswers, ::testing::ValuesIn(kAnswerCases),
@@ -154,10 +156,17 @@ TEST(FaultDialogue, WholeAnswersConvertAsAFiveColumnField) {
     auto data = testing::example_case();
     auto fault_spec = std::make_unique<FaultSpec>();
     auto results = std::make_unique<FaultResults>();
-    Dialogue d("BARRA3\n" + std::string(typed) + "\n" + std::string(typed) + "\n4\n");
+    // A negative resistance is asked again: it is answered with 0 then.
+    const bool resistance = by_field >= 0.0f;
+    const std::string r = resistance ? std::string(typed) : std::string(typed) + "\n0";
+    Dialogue d("BARRA3\n" + r + "\n" + std::string(typed) + "\n4\n");
     analyse_fault(d.io, *data, *fault_spec, *results);
-    EXPECT_EQ(std::memcmp(&fault_spec->fault_r, &by_field, sizeof by_field), 0)
-        << fault_spec->fault_r << " " << by_field;
+    if (resistance) {
+      EXPECT_EQ(std::memcmp(&fault_spec->fault_r, &by_field, sizeof by_field), 0)
+          << fault_spec->fault_r << " " << by_field;
+    } else {
+      EXPECT_EQ(fault_spec->fault_r, 0.0f);
+    }
     EXPECT_EQ(std::memcmp(&fault_spec->fault_x, &by_field, sizeof by_field), 0);
   }
 }

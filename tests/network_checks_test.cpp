@@ -144,8 +144,13 @@ std::vector<CheckCase> check_cases() {
        "EL GENERADOR 2 (BARRA2): IMPEDANCIA HOMOPOLAR FUERA DE RANGO"},
       {"the same z0 of a delta generator, which has no zero-sequence path",
        base().generator("BARRA2", "D ", cx(0.0f, -1e-39f), kZ, kZ), ""},
+      // An entry sums the admittances of up to 999 elements: each must stay
+      // below 3.4e38 / 1000 so that no sum passes the range.
       {"a tiny impedance whose admittance still fits",
-       base().line("BARRA2", "BARRA1", cx(0.0f, 1e-38f), cx(0.0f, 1e-38f)), ""},
+       base().line("BARRA2", "BARRA1", cx(0.0f, 1e-35f), cx(0.0f, 1e-35f)), ""},
+      {"an admittance that a sum of such could take past the range",
+       base().line("BARRA2", "BARRA1", kZ, cx(0.0f, 1e-38f)),
+       "LA LINEA 2 (BARRA2-BARRA1): IMPEDANCIA POSITIVA FUERA DE RANGO"},
       // A winding is YN, Y or D; the code is shown as read, with its columns.
       {"first winding code outside YN, Y, D",
        base().transformer("BARRA1", "BARRA2", "YD", "D ", kZ, kZ),

@@ -129,8 +129,7 @@ class Parser {
     if (looks_like_decimal_comma(r) || looks_like_decimal_comma(x)) {
       return fail(prefix + "escriba R,X con punto decimal, p. ej. 0,0.05");
     }
-    for (const std::string_view part : {r, x}) {
-      const std::string why = impedance_mistake(part);
+    for (const std::string& why : {resistance_mistake(r), impedance_mistake(x)}) {
       if (!why.empty()) return fail(prefix + why);
     }
     cl_.zf_given = true;

@@ -1,9 +1,11 @@
 #include "batch/csv_export.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <string_view>
 
 #include "io/record_io.h"
 #include "io/utf8_text.h"
@@ -13,11 +15,22 @@ namespace kestro {
 
 namespace {
 
-// Nine significant digits read back to the same float (what "%.9g" writes).
+// Nine significant digits read back to the same float (what "%.9g" writes),
+// always with a decimal point ("0.0", "1.0e+10"), so that a reader that
+// guesses a column's type from its text (pandas, a spreadsheet) takes every
+// value for a real number, even where all of them happen to be whole.
 void append_number(std::string& line, float value) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
-  line.append(buf, r.ptr);
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (text.find('.') != std::string_view::npos) {
+    line += text;
+    return;
+  }
+  const std::size_t exponent = std::min(text.find('e'), text.size());
+  line += text.substr(0, exponent);
+  line += ".0";
+  line += text.substr(exponent);
 }
 
 std::string number(float value) {
@@ -114,11 +127,22 @@ void write_generator_rows(std::ostream& out, std::string& line, const std::strin
   }
 }
 
+// Whether a spreadsheet would take a field beginning so for a formula (or,
+// with a tab or a carriage return first, strip that and look again).
+bool opens_a_formula(std::string_view text) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  return !text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string csv_name(std::string_view name) {
-  const std::string text = utf8_from_cp850(file_name_of(name));
-  const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+  std::string text = utf8_from_cp850(file_name_of(name));
+  const bool formula = opens_a_formula(text);
+  // The usual defence: a leading apostrophe, which a spreadsheet shows the
+  // name after as text, inside a quoted field.
+  if (formula) text.insert(text.begin(), '\'');
+  const bool quote = formula || text.find_first_of(",\"\r\n") != std::string::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) return text;
   std::string q = "\"";

@@ -1,7 +1,11 @@
 // Every result of every fault as comma-separated values, one value a row,
 // for a spreadsheet or a script: UTF-8, a header row, a decimal point, and
 // the stored single-precision numbers written with nine significant digits,
-// so that reading a value back gives the same float.
+// so that reading a value back gives the same float.  Every number of a
+// real column holds a decimal point ("0.0", not "0"), so that a reader that
+// guesses types reads the column as real numbers; a bus name that a
+// spreadsheet would run as a formula (one beginning with =, +, -, @, a tab
+// or a carriage return) is written after an apostrophe, in quotes.
 //
 // Columns: falla (fault number, from 1), barra_falla, tipo_falla (the menu
 // digit, 1 to 4, of the type computed), r_falla, x_falla, magnitud (the
@@ -30,7 +34,8 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
 
 // One field as written: a name without its trailing blanks (code page 850
 // turned into UTF-8) in double quotes when it holds a comma, a quote, a
-// line end or blanks at either end.
+// line end or blanks at either end; a name that opens a formula ("=1+1")
+// with an apostrophe before it, in double quotes ("\"'=1+1\"").
 std::string csv_name(std::string_view name);
 
 }  // namespace kestro

@@ -1,6 +1,7 @@
 #include "batch/fault_level_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "io/fields.h"
@@ -172,11 +173,13 @@ std::string row_line(const FaultLevelRow& row, const Columns& c, float mva_base)
     number(line, z.im, kImpedanceWidth, kImpedanceDecimals);
   }
   if (c.level) {
-    if (row.computed[kThreePhase] && !row.finite[kThreePhase]) {
+    // The level is the current times the base: a product beyond the
+    // single-precision range has no finite value either.
+    const auto mva = static_cast<float>(static_cast<long double>(row.current[kThreePhase]) *
+                                        static_cast<long double>(mva_base));
+    if (row.computed[kThreePhase] && (!row.finite[kThreePhase] || !std::isfinite(mva))) {
       right(line, kNoSolution, kLevelWidth);
     } else if (row.computed[kThreePhase]) {
-      const auto mva = static_cast<float>(static_cast<long double>(row.current[kThreePhase]) *
-                                          static_cast<long double>(mva_base));
       number(line, mva, kLevelWidth, kLevelDecimals);
     } else {
       right(line, "-", kLevelWidth);

@@ -100,9 +100,15 @@ FaultsFile parse_faults(std::string_view text) {
     if (f.bus.size() > BUS_NAME_LENGTH) {
       mistakes.push_back("el nombre de barra " + quoted(f.bus) + " tiene más de 6 caracteres");
     }
-    for (const auto& [what, value] : {std::pair{"R", &f.r_text}, std::pair{"X", &f.x_text}}) {
-      const std::string why = impedance_mistake(*value);
-      if (!why.empty()) mistakes.push_back(std::string(what) + " " + why);
+    // A reactance may be negative (a capacitive fault); a resistance may not.
+    const struct {
+      const char* what;
+      const std::string& text;
+      std::string (*mistake)(std::string_view);
+    } values[] = {{"R", f.r_text, resistance_mistake}, {"X", f.x_text, impedance_mistake}};
+    for (const auto& v : values) {
+      const std::string why = v.mistake(v.text);
+      if (!why.empty()) mistakes.push_back(std::string(v.what) + " " + why);
     }
     const std::string& type = s.fields[3];
     if (type.size() == 1 && is_menu_digit(type[0] - '0')) {

@@ -1,5 +1,13 @@
 #include "case/case_reader.h"
 
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "io/io_errors.h"
+#include "io/io_messages.h"
+
 namespace kestro {
 
 namespace {
@@ -32,6 +40,62 @@ constexpr std::string_view kGeneratorFields[] = {
     "BARRA", "segunda barra (NEUTRO)", "CONEXION DEVANADO", "Ro", "Xo", "R1", "X1", "R2", "X2",
     "Rn",    "Xn"};
 const FieldNames kGeneratorNames{"datos de un generador", kGeneratorFields};
+
+// The lines of the file: two titles, the header's caption and the header,
+// then each section's caption followed by its records.  Element k (lines
+// first, then transformers, then generators) thus stands on line 5 + k, 6
+// + k or 7 + k, as the data listing reads them in order.
+constexpr long kHeaderLine = 4;
+constexpr long kLineRecordLine = 5;
+constexpr long kTransformerRecordLine = 6;
+constexpr long kGeneratorRecordLine = 7;
+
+// The columns of the numbers of each record (from 0) and their width, and
+// the index of the first number among the record's items.
+struct NumberFields {
+  std::size_t first_column;
+  std::size_t width;
+  std::size_t first_item;
+};
+constexpr NumberFields kHeaderNumbers{30, 8, 5};
+constexpr NumberFields kLineNumbers{24, 7, 2};
+constexpr NumberFields kTransformerNumbers{19, 7, 4};
+constexpr NumberFields kGeneratorNumbers{19, 7, 3};
+
+// The prefault voltages the header takes: above 0 and at most 2 pu (0, or a
+// blank field, stands for 1.0 and is taken before this test).
+constexpr float kHighestPrefaultVoltage = 2.0f;
+
+// Refuses number `i` of a record read from `line` as the engine refuses a
+// field that cannot be read, naming the file, line, columns and field.
+[[noreturn]] void refuse_number(const CaseData& data, long line, const NumberFields& fields,
+                                std::size_t i, const FieldNames& names, const std::string& why) {
+  const ReadPlace at{file_name_of(data.case_file_name.view()), false, line, {}, false};
+  const std::string place =
+      field_place(at, fields.first_column + i * fields.width, fields.width, &names,
+                  fields.first_item + i);
+  throw IoError(place + ": " + why, IoFault::kBadValue, UNIT_CASE);
+}
+
+// A number of the case that is no finite number (an exponent beyond the
+// range of single precision, 1E39 say) would be listed as "inf" and enter
+// the matrices as one: it is refused where it stands.
+void check_finite(const CaseData& data, long line, const NumberFields& fields, const float* v,
+                  std::size_t count, const FieldNames& names) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isfinite(v[i])) {
+      refuse_number(data, line, fields, i, names,
+                    "numero demasiado grande (el mayor es 3.4E+38)");
+    }
+  }
+}
+
+// The value as the message quotes it.
+std::string shown_value(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(v));
+  return text;
+}
 
 // Re + j Im of a record's values.
 Complex impedance(float re, float im) { return Complex{re, im}; }
@@ -79,7 +143,16 @@ void read_case_header(RecordIo& io, CaseData& data) {
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
            in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)},
           kHeaderNames);
-  if (data.prefault_voltage == 0.0f) data.prefault_voltage = 1.0f;
+  const float v = data.prefault_voltage;
+  check_finite(data, kHeaderLine, kHeaderNumbers, &v, 1, kHeaderNames);
+  if (v == 0.0f) {
+    data.prefault_voltage = 1.0f;
+  } else if (!(v > 0.0f && v <= kHighestPrefaultVoltage)) {
+    refuse_number(data, kHeaderLine, kHeaderNumbers, 0, kHeaderNames,
+                  shown_value(v) +
+                      " no es una tension de prefalla: debe ser mayor que 0 y no pasar de 2 pu "
+                      "(0 o en blanco vale 1.0)");
+  }
 }
 
 void skip_caption(RecordIo& io) {
@@ -93,6 +166,7 @@ RecordValues read_line_record(RecordIo& io, CaseData& data, int k) {
   io.read(UNIT_CASE, kLineRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])},
           kLineNames);
+  check_finite(data, kLineRecordLine + k, kLineNumbers, v, 4, kLineNames);
   data.z0[k] = impedance(v[0], v[1]);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[2], v[3]);
@@ -106,6 +180,7 @@ RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(data.conn_to[k]),
            in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
           kTransformerNames);
+  check_finite(data, kTransformerRecordLine + k, kTransformerNumbers, v, 8, kTransformerNames);
   data.z1[k] = impedance(v[2], v[3]);
   // Both neutral impedances enter whatever the connection codes are.
   data.z0[k] = with_neutrals(impedance(v[0], v[1]), impedance(v[4], v[5]), impedance(v[6], v[7]));
@@ -121,6 +196,7 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(v[0]), in(v[1]),
            in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
           kGeneratorNames);
+  check_finite(data, kGeneratorRecordLine + k, kGeneratorNumbers, v, 8, kGeneratorNames);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[4], v[5]);
   data.z0[k] = with_neutral(impedance(v[0], v[1]), impedance(v[6], v[7]));

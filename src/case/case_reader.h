@@ -15,12 +15,18 @@ struct RecordValues {
   float v[8];
 };
 
+// A number of a record that is no finite number (beyond the range of single
+// precision), or a prefault voltage outside 0 < V <= 2 pu, is refused as
+// the engine refuses a field it cannot read: an IoError naming the file,
+// line, columns and field, before anything of it is listed.
+
 // Lines 1 to 4: the two titles, the header caption (discarded) and the
 // header; a prefault voltage of 0 becomes 1.0.
 void read_case_header(RecordIo& io, CaseData& data);
 // One caption line, discarded.
 void skip_caption(RecordIo& io);
-// One line record into element k; Ro, Xo, R1, X1 as read.
+// One line record into element k (the k-th line of the case); Ro, Xo, R1,
+// X1 as read.
 RecordValues read_line_record(RecordIo& io, CaseData& data, int k);
 // One transformer record into element k; Ro, Xo, R1, X1, RNi, XNi, RNf, XNf as read.
 RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k);

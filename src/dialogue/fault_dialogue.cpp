@@ -25,6 +25,7 @@ const Layout kReactancePrompt("(/,/,T20,'Ingrese la reactancia de la falla  : ',
 // A slip in an answer: the message, then the same question again.
 const Layout kNotResistance("(/,T25,'LA RESISTENCIA DEBE SER UN NUMERO (EJ.: 0.05)')");
 const Layout kNotReactance("(/,T25,'LA REACTANCIA DEBE SER UN NUMERO (EJ.: 0.05)')");
+const Layout kNegativeResistance("(/,T25,'LA RESISTENCIA NO PUEDE SER NEGATIVA (EJ.: 0.05)')");
 const Layout kNotType("(/,T25,'EL TIPO DE FALLA DEBE SER 1, 2, 3 O 4')");
 const Layout kAnswerTooLong("(/,T25,'LA RESPUESTA SUPERA LOS 80 CARACTERES')");
 const Layout kTypeQuestion("(/,/,T20,'Ingrese el tipo de falla a calcular:',/,/)");
@@ -88,6 +89,15 @@ float ask_value(RecordIo& io, const Layout& prompt, const Layout& slip) {
   }
 }
 
+// Asks for the fault resistance until it is a number of at least 0.
+float ask_resistance(RecordIo& io) {
+  for (;;) {
+    const float r = ask_value(io, kResistancePrompt, kNotResistance);
+    if (is_fault_resistance(r)) return r;
+    io.write(UNIT_SCREEN, kNegativeResistance);
+  }
+}
+
 // Asks for the fault type until it is 1 to 4; the menu is shown again
 // after a slip.
 std::int32_t ask_fault_type(RecordIo& io) {
@@ -130,10 +140,11 @@ int ask_fault_bus(RecordIo& io, const CaseData& data) {
 }
 
 // The fault dialogue.  Each answer is read whole; an answer that is not a
-// number, or a type other than 1 to 4, is reported and asked for again.
+// number, a negative resistance or a type other than 1 to 4 is reported
+// and asked for again.
 void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec) {
   fault_spec.fault_bus = ask_fault_bus(io, data);
-  fault_spec.fault_r = ask_value(io, kResistancePrompt, kNotResistance);
+  fault_spec.fault_r = ask_resistance(io);
   fault_spec.fault_x = ask_value(io, kReactancePrompt, kNotReactance);
   fault_spec.fault_type = ask_fault_type(io);
   io.write(UNIT_SCREEN, kWorking);

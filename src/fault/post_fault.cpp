@@ -319,11 +319,13 @@ void synthesise_phase_values(const CaseData& data, FaultResults& r) {
   }
 }
 
-// An infinity or a NaN has every exponent bit set: adding one to the
-// exponent field then carries into the sign bit, which no finite value's
-// does.  The flags of many values are gathered by OR.
+// A value is printed with its modulus, up to sqrt(2) times its larger part,
+// and that modulus must be a number too: a part of 2^127 or more (or an
+// infinity, or a NaN) has an exponent field of 254 or 255, and adding two
+// to the exponent field then carries into the sign bit, which no smaller
+// value's does.  The flags of many values are gathered by OR.
 std::uint32_t not_finite_flag(float x) {
-  return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x00800000u;
+  return (std::bit_cast<std::uint32_t>(x) & 0x7f800000u) + 0x01000000u;
 }
 std::uint32_t not_finite_flags(Complex z) { return not_finite_flag(z.re) | not_finite_flag(z.im); }
 
@@ -334,7 +336,8 @@ std::uint32_t not_finite_flags(const Complex* x, int first, int last) {
   return flags;
 }
 
-// Whether every value that the report prints for this fault is a number.
+// Whether every value that the report prints for this fault, and its
+// modulus and angle, is a number.
 bool all_finite(const CaseData& data, const FaultResults& r) {
   std::uint32_t flags = not_finite_flags(r.fault_i0) | not_finite_flags(r.fault_i1) |
                         not_finite_flags(r.fault_i2) | not_finite_flags(r.fault_ia) |

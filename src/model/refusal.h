@@ -18,6 +18,7 @@ struct Refusal {
     kReportInUse,      // another run is writing the same report
     kCaseData,         // the checks of the case refuse it (a count, an element, a bus)
     kSingularNetwork,  // a sequence network cannot be inverted
+    kInexactNetwork,   // a sequence network's inversion is too far off for the report's figures
   };
   Reason reason;
   // What the user is told, one line of UTF-8: for a case the checks refuse,

@@ -1,7 +1,9 @@
 #include "network/matrix_listing.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "model/data_error.h"
@@ -55,6 +57,15 @@ void write_items(RecordIo& io, const Layout& layout, const OutItem* items, std::
   io.write(UNIT_REPORT, layout, OutItemSpan(items, count));
 }
 
+// A matrix entry as the listing prints it.  An inversion gone wrong can
+// leave an infinity or a NaN, which the network is refused for once the
+// listing is out; the listing prints it as the largest number of its sign,
+// asterisks like any value too wide for its field, never as a word.
+float listed(float x) {
+  if (std::isfinite(x)) return x;
+  return std::signbit(x) ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+}
+
 // The body of a section: names, numbers, then every row of the matrix.
 void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseData& data,
                        const MatrixLayouts& layouts) {
@@ -70,9 +81,13 @@ void write_matrix_body(RecordIo& io, const SequenceMatrix& matrix, const CaseDat
   // Row i of the listing is row i of the matrix: M(i, j) stands under bus j.
   for (int i = 1; i <= n; ++i) {
     items[0] = out(std::int32_t{i});
-    for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j)] = out(matrix.at(i, j).re);
+    for (int j = 1; j <= n; ++j) {
+      items[static_cast<std::size_t>(j)] = out(listed(matrix.at(i, j).re));
+    }
     write_items(io, layouts.real_row, items.data(), columns + 1);
-    for (int j = 1; j <= n; ++j) items[static_cast<std::size_t>(j - 1)] = out(matrix.at(i, j).im);
+    for (int j = 1; j <= n; ++j) {
+      items[static_cast<std::size_t>(j - 1)] = out(listed(matrix.at(i, j).im));
+    }
     write_items(io, layouts.imag_row, items.data(), columns);
   }
 }

@@ -1,6 +1,7 @@
 #include "network/network_checks.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,8 +33,8 @@ constexpr const char* kAtNeutral = ": NO PUEDE CONECTARSE A NEUTRO";
 constexpr const char* kSelfLoop = ": SUS DOS EXTREMOS SON LA MISMA BARRA";
 
 // The messages for the impedance of one sequence: a zero one, and one
-// that is not a finite number or whose admittance is not (so small that
-// 1/z exceeds the single-precision range).
+// that is not a finite number or whose admittance is beyond what the
+// matrices hold (so small that 1/z comes near the single-precision range).
 struct SequenceTexts {
   const char* zero;
   const char* out_of_range;
@@ -48,14 +49,26 @@ constexpr SequenceTexts kZero{": IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA",
 
 bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
+// The largest part of a branch admittance the matrices take: a matrix entry
+// is the sum of the admittances of at most MAX_ELEMENTS elements (one end
+// of each at its bus), so that no sum of them, rounded at every step, can
+// pass the single-precision range and show as an infinity in the listing.
+constexpr float kLargestAdmittance = std::numeric_limits<float>::max() / (MAX_ELEMENTS + 1);
+
+bool admittance_fits(Complex z) {
+  const Complex y = admittance(z);
+  return std::fabs(y.re) <= kLargestAdmittance && std::fabs(y.im) <= kLargestAdmittance;
+}
+
 // What keeps impedance z of one sequence out of the matrices, or nullptr.
 // A value that is not finite is refused wherever it stands; one that is
-// stamped needs an admittance that is a finite number.
+// stamped needs an admittance within the range the matrices hold (a
+// comparison that a NaN fails).
 const char* impedance_fault(Complex z, bool stamped, const SequenceTexts& texts) {
   if (!is_finite(z)) return texts.out_of_range;
   if (!stamped) return nullptr;
   if (is_zero(z)) return texts.zero;
-  if (!is_finite(admittance(z))) return texts.out_of_range;
+  if (!admittance_fits(z)) return texts.out_of_range;
   return nullptr;
 }
 

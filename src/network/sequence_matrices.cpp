@@ -10,26 +10,35 @@ namespace {
 // the matrix.
 bool has_row(std::int32_t bus) { return bus >= 1 && bus <= MAX_BUSES; }
 
-// M(i, j) := M(i, j) + y, the sum rounded once to single precision.
-void add_entry(SequenceMatrix& m, std::int32_t i, std::int32_t j, Complex y) {
-  m.at(i, j) = (Wide(m.at(i, j)) + Wide(y)).stored();
-}
+bool is_zero(const Wide& y) { return y.re == 0.0L && y.im == 0.0L; }
+
+Complex negated(Complex y) { return Complex{-y.re, -y.im}; }
+Wide negated(const Wide& y) { return -y; }
+
+// The elements are stamped into a target: the stored matrices of the case
+// (StoredMatrices), where every admittance and every sum is rounded, or
+// one matrix kept in extended precision (WideTarget), in the same order.
+// Target::admittance_of(z) is the admittance of a branch of impedance z as
+// the target holds it; Target::add(s, i, j, y) adds y to entry (i, j) of
+// the matrix of sequence s.
 
 // A branch from bus d to the reference node, of admittance y.
-void add_shunt(SequenceMatrix& m, std::int32_t d, Complex y) {
-  if (has_row(d)) add_entry(m, d, d, y);
+template <class Target, class Y>
+void add_shunt(Target& t, Sequence s, std::int32_t d, const Y& y) {
+  if (has_row(d)) t.add(s, d, d, y);
 }
 
 // A series branch of admittance y between d and e.  Every entry is added
 // to, off the diagonal as on it, so that branches in parallel (a double
 // circuit) act as one branch of their combined admittance.
-void add_series(SequenceMatrix& m, std::int32_t d, std::int32_t e, Complex y) {
-  add_shunt(m, d, y);
-  add_shunt(m, e, y);
+template <class Target, class Y>
+void add_series(Target& t, Sequence s, std::int32_t d, std::int32_t e, const Y& y) {
+  add_shunt(t, s, d, y);
+  add_shunt(t, s, e, y);
   if (!has_row(d) || !has_row(e)) return;
-  const Complex minus_y{-y.re, -y.im};
-  add_entry(m, d, e, minus_y);
-  add_entry(m, e, d, minus_y);
+  const Y minus_y = negated(y);
+  t.add(s, d, e, minus_y);
+  t.add(s, e, d, minus_y);
 }
 
 // Zero-sequence current passes a transformer winding only through a
@@ -37,62 +46,102 @@ void add_series(SequenceMatrix& m, std::int32_t d, std::int32_t e, Complex y) {
 // carry it as well: a delta lets it circulate inside the winding, so a
 // YN-delta unit is a path to ground at its wye side; an isolated wye ("Y ")
 // on either side blocks it altogether.
-void add_transformer_zero_sequence(CaseData& data, int k) {
-  SequenceMatrix& m = data.seq_matrix_0;
+template <class Target>
+void add_transformer_zero_sequence(Target& t, const CaseData& data, int k) {
   const std::int32_t d = data.from_bus[k];
   const std::int32_t e = data.to_bus[k];
   const ConnectionCode& from = data.conn_from[k];
   const ConnectionCode& to = data.conn_to[k];
-  const Complex y0 = admittance(data.z0[k]);
-  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(m, d, y0);
-  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(m, e, y0);
+  const auto y0 = t.admittance_of(data.z0[k]);
+  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(t, Sequence::zero, d, y0);
+  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(t, Sequence::zero, e, y0);
   if (from == GROUNDED_WYE && to == GROUNDED_WYE && has_row(d) && has_row(e)) {
-    const Complex minus_y0{-y0.re, -y0.im};
-    add_entry(m, d, e, minus_y0);
-    add_entry(m, e, d, minus_y0);
+    const auto minus_y0 = negated(y0);
+    t.add(Sequence::zero, d, e, minus_y0);
+    t.add(Sequence::zero, e, d, minus_y0);
   }
 }
 
 // A line or a transformer in the positive and the negative sequence: a
 // static device's negative-sequence impedance is its positive-sequence one.
-void add_branch_positive_negative(CaseData& data, int k) {
-  const Complex y1 = admittance(data.z1[k]);
-  add_series(data.seq_matrix_1, data.from_bus[k], data.to_bus[k], y1);
-  add_series(data.seq_matrix_2, data.from_bus[k], data.to_bus[k], y1);
+template <class Target>
+void add_branch_positive_negative(Target& t, const CaseData& data, int k) {
+  const auto y1 = t.admittance_of(data.z1[k]);
+  add_series(t, Sequence::positive, data.from_bus[k], data.to_bus[k], y1);
+  add_series(t, Sequence::negative, data.from_bus[k], data.to_bus[k], y1);
 }
 
-void add_line(CaseData& data, int k) {
-  add_branch_positive_negative(data, k);
-  add_series(data.seq_matrix_0, data.from_bus[k], data.to_bus[k], admittance(data.z0[k]));
+template <class Target>
+void add_line(Target& t, const CaseData& data, int k) {
+  add_branch_positive_negative(t, data, k);
+  add_series(t, Sequence::zero, data.from_bus[k], data.to_bus[k], t.admittance_of(data.z0[k]));
 }
 
-void add_transformer(CaseData& data, int k) {
-  add_branch_positive_negative(data, k);
-  add_transformer_zero_sequence(data, k);
+template <class Target>
+void add_transformer(Target& t, const CaseData& data, int k) {
+  add_branch_positive_negative(t, data, k);
+  add_transformer_zero_sequence(t, data, k);
 }
 
 // A generator is a shunt from its bus to the reference node.  A zero z1 or
 // z2 stands for a machine left out of that sequence; only a grounded-wye
 // machine gives the zero sequence a path to ground.
-void add_generator(CaseData& data, int k) {
+template <class Target>
+void add_generator(Target& t, const CaseData& data, int k) {
   const std::int32_t d = data.from_bus[k];
-  if (!is_zero(data.z1[k])) add_shunt(data.seq_matrix_1, d, admittance(data.z1[k]));
-  if (!is_zero(data.z2[k])) add_shunt(data.seq_matrix_2, d, admittance(data.z2[k]));
-  if (data.conn_from[k] == GROUNDED_WYE) add_shunt(data.seq_matrix_0, d, admittance(data.z0[k]));
+  if (!is_zero(data.z1[k])) add_shunt(t, Sequence::positive, d, t.admittance_of(data.z1[k]));
+  if (!is_zero(data.z2[k])) add_shunt(t, Sequence::negative, d, t.admittance_of(data.z2[k]));
+  if (data.conn_from[k] == GROUNDED_WYE) {
+    add_shunt(t, Sequence::zero, d, t.admittance_of(data.z0[k]));
+  }
+}
+
+// Element by element in table order: where every sum is rounded, the order
+// of the additions is part of the result.
+template <class Target>
+void add_elements(Target& t, const CaseData& data) {
+  for (const int k : data.line_range()) add_line(t, data, k);
+  for (const int k : data.transformer_range()) add_transformer(t, data, k);
+  for (const int k : data.generator_range()) add_generator(t, data, k);
 }
 
 // A bus with no zero-sequence connection at all would leave the matrix
 // singular; a tiny admittance to ground keeps it invertible and shows the
 // bus as practically open in the zero sequence.
-void mark_isolated_buses(CaseData& data) {
-  SequenceMatrix& m = data.seq_matrix_0;
-  const int n = data.bus_rows();
+template <class Matrix>
+void mark_isolated_buses(Matrix& m, int n) {
   for (int i = 1; i <= n; ++i) {
     bool isolated = true;
     for (int j = 1; j <= n && isolated; ++j) isolated = is_zero(m.at(i, j));
     if (isolated) m.at(i, i) = ISOLATED_BUS_ADMITTANCE;
   }
 }
+
+// The stored matrices: M(i, j) := M(i, j) + y, the sum rounded once to
+// single precision.
+struct StoredMatrices {
+  CaseData& data;
+
+  static Complex admittance_of(Complex z) { return admittance(z); }
+  void add(Sequence s, std::int32_t i, std::int32_t j, Complex y) {
+    SequenceMatrix& m = sequence_matrix(data, s);
+    m.at(i, j) = (Wide(m.at(i, j)) + Wide(y)).stored();
+  }
+};
+
+// One matrix of the three, its admittances and sums kept in extended
+// precision.
+struct WideTarget {
+  Sequence sequence;
+  WideMatrix& matrix;
+
+  static Wide admittance_of(Complex z) { return Wide(1.0L, 0.0L) / Wide(z); }
+  void add(Sequence s, std::int32_t i, std::int32_t j, const Wide& y) {
+    if (s == sequence && i <= matrix.order() && j <= matrix.order()) {
+      matrix.at(i, j) = matrix.at(i, j) + y;
+    }
+  }
+};
 
 }  // namespace
 
@@ -104,12 +153,30 @@ bool zero_sequence_enters(const ConnectionCode& from, const ConnectionCode& to) 
 }
 
 void assemble_sequence_matrices(CaseData& data) {
-  // Element by element in table order: every sum is rounded, so the order
-  // of the additions is part of the result.
-  for (const int k : data.line_range()) add_line(data, k);
-  for (const int k : data.transformer_range()) add_transformer(data, k);
-  for (const int k : data.generator_range()) add_generator(data, k);
-  mark_isolated_buses(data);
+  StoredMatrices stored{data};
+  add_elements(stored, data);
+  mark_isolated_buses(data.seq_matrix_0, data.bus_rows());
+}
+
+WideMatrix::WideMatrix(int order)
+    : order_(order), entries_(static_cast<std::size_t>(order) * static_cast<std::size_t>(order)) {}
+
+WideMatrix wide_admittance_matrix(const CaseData& data, Sequence sequence) {
+  WideMatrix m(data.bus_rows());
+  WideTarget target{sequence, m};
+  add_elements(target, data);
+  if (sequence == Sequence::zero) mark_isolated_buses(m, m.order());
+  return m;
+}
+
+SequenceMatrix& sequence_matrix(CaseData& data, Sequence s) {
+  return s == Sequence::zero ? data.seq_matrix_0
+                             : s == Sequence::positive ? data.seq_matrix_1 : data.seq_matrix_2;
+}
+
+const SequenceMatrix& sequence_matrix(const CaseData& data, Sequence s) {
+  return s == Sequence::zero ? data.seq_matrix_0
+                             : s == Sequence::positive ? data.seq_matrix_1 : data.seq_matrix_2;
 }
 
 }  // namespace kestro

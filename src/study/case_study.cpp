@@ -7,6 +7,7 @@
 #include "io/io_messages.h"
 #include "model/units.h"
 #include "network/bus_numbering.h"
+#include "network/inversion_accuracy.h"
 #include "network/matrix_listing.h"
 #include "network/network_checks.h"
 #include "network/sequence_inversion.h"
@@ -109,7 +110,8 @@ std::optional<Refusal> prepare_network(RecordIo& io, CaseData& data) {
   const MatrixLayouts layouts = list_admittance_matrices(io, data);
   const SingularNetworks singular = invert_sequence_matrices(data);
   list_impedance_matrices(io, data, layouts);
-  return write_singular_networks(io, singular);
+  if (std::optional<Refusal> refusal = write_singular_networks(io, singular)) return refusal;
+  return check_inversion_accuracy(io, data);
 }
 
 std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data,

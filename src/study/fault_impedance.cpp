@@ -51,4 +51,16 @@ std::string impedance_mistake(std::string_view text) {
   return {};
 }
 
+std::string resistance_mistake(std::string_view text) {
+  std::string mistake = impedance_mistake(text);
+  float value = 0.0f;
+  if (mistake.empty() && read_value(text, value) == ImpedanceReading::kRead &&
+      !is_fault_resistance(value)) {
+    mistake.assign(1, '\'');
+    mistake += text;
+    mistake += "' es negativa: la resistencia de la falla no puede ser menor que 0";
+  }
+  return mistake;
+}
+
 }  // namespace kestro

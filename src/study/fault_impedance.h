@@ -30,4 +30,14 @@ ImpedanceReading read_fault_impedance(std::string_view text, float& value);
 // value, otherwise why not (UTF-8, quoting `text`).
 std::string impedance_mistake(std::string_view text);
 
+// A fault resistance below zero would make the fault a source of power and
+// can cancel the resistance of the network, giving currents of no meaning:
+// it is refused wherever it is written (a zero, of either sign, is a
+// bolted fault).
+constexpr bool is_fault_resistance(float r) { return !(r < 0.0f); }
+
+// impedance_mistake for a fault resistance: also why a negative one is no
+// resistance.
+std::string resistance_mistake(std::string_view text);
+
 }  // namespace kestro

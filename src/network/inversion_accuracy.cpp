@@ -1,0 +1,235 @@
+#include "network/inversion_accuracy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/data_error.h"
+#include "model/units.h"
+#include "network/ungrounded_sections.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr double kInfinite = std::numeric_limits<double>::infinity();
+
+// An impedance the report can print with its modulus: finite parts below
+// 2^127, so that the modulus (up to sqrt(2) times the larger part) is a
+// number as well.
+constexpr float kLargestPart = 0x1p127f;
+
+bool is_printable(Complex z) {
+  return std::fabs(z.re) < kLargestPart && std::fabs(z.im) < kLargestPart;
+}
+
+// Whether bus i has no zero-sequence connection at all: its row holds the
+// admittance that the assembly gives such a bus and nothing else.
+bool is_isolated(const WideMatrix& y, int i) {
+  for (int j = 1; j <= y.order(); ++j) {
+    const Wide v = y.at(i, j);
+    const Wide want = j == i ? Wide(ISOLATED_BUS_ADMITTANCE) : Wide();
+    if (v.re != want.re || v.im != want.im) return false;
+  }
+  return true;
+}
+
+// The buses whose impedances the inversion of `sequence` computed.  In the
+// zero sequence the open-circuit impedance of an isolated bus, and every
+// impedance of an ungrounded section, is a value set for them (the shifted
+// diagonal of the elimination rounds the isolated bus's tiny conductance
+// away, leaving 0 - j1.0E10 as intended); their rows and columns are
+// apart from the rest, so the rest is checked on its own.
+std::vector<int> inverted_buses(const CaseData& data, const WideMatrix& y, Sequence sequence) {
+  std::vector<int> buses;
+  const int n = data.bus_rows();
+  if (sequence != Sequence::zero) {
+    for (int b = 1; b <= n; ++b) buses.push_back(b);
+    return buses;
+  }
+  const UngroundedSections sections = find_ungrounded_sections(data);
+  for (int b = 1; b <= n; ++b) {
+    if (sections.section[b] == 0 && !is_isolated(y, b)) buses.push_back(b);
+  }
+  return buses;
+}
+
+// Whether every entry of z over `buses` can be an impedance the report
+// prints, and no driving-point impedance is zero.
+bool holds_impedances(const SequenceMatrix& z, const std::vector<int>& buses) {
+  for (const int i : buses) {
+    for (const int j : buses) {
+      if (!is_printable(z.at(i, j))) return false;
+    }
+    if (is_zero(z.at(i, i))) return false;
+  }
+  return true;
+}
+
+// R = Y Z - I over `buses`, column by column, in extended precision: its
+// entries are what is left of sums of terms as large as |Y| |Z|.  Y is
+// sparse: only its nonzero entries are visited.
+std::vector<Wide> residual(const WideMatrix& y, const SequenceMatrix& z,
+                           const std::vector<int>& buses) {
+  const std::size_t m = buses.size();
+  std::vector<std::vector<std::size_t>> rows_of(m);
+  for (std::size_t c = 0; c < m; ++c) {
+    for (std::size_t a = 0; a < m; ++a) {
+      const Wide& v = y.at(buses[a], buses[c]);
+      if (v.re != 0.0L || v.im != 0.0L) rows_of[c].push_back(a);
+    }
+  }
+  std::vector<Wide> r(m * m);
+  for (std::size_t b = 0; b < m; ++b) {
+    Wide* column = &r[b * m];
+    for (std::size_t c = 0; c < m; ++c) {
+      const Wide zc = z.at(buses[c], buses[b]);
+      for (const std::size_t a : rows_of[c]) {
+        column[a] = column[a] + y.at(buses[a], buses[c]) * zc;
+      }
+    }
+    column[b].re -= 1.0L;
+  }
+  return r;
+}
+
+// The largest |dZ(i, j)| / sqrt(|Z(i, i)| |Z(j, j)|) with dZ = Z R.  A few
+// digits of it are all the estimate needs, so double precision serves,
+// with the parts of Z and R in columns of their own so that the innermost
+// loop runs along plain arrays.
+double largest_relative_error(const SequenceMatrix& z, const std::vector<Wide>& r,
+                              const std::vector<int>& buses) {
+  const std::size_t m = buses.size();
+  std::vector<double> z_re(m * m), z_im(m * m), r_re(m * m), r_im(m * m);
+  for (std::size_t b = 0; b < m; ++b) {
+    for (std::size_t a = 0; a < m; ++a) {
+      const Complex v = z.at(buses[a], buses[b]);
+      z_re[b * m + a] = v.re;
+      z_im[b * m + a] = v.im;
+      r_re[b * m + a] = static_cast<double>(r[b * m + a].re);
+      r_im[b * m + a] = static_cast<double>(r[b * m + a].im);
+    }
+  }
+  std::vector<double> size(m);
+  for (std::size_t a = 0; a < m; ++a) size[a] = std::hypot(z_re[a * m + a], z_im[a * m + a]);
+
+  double worst = 0.0;
+  std::vector<double> dz_re(m), dz_im(m);
+  for (std::size_t b = 0; b < m; ++b) {
+    std::fill(dz_re.begin(), dz_re.end(), 0.0);
+    std::fill(dz_im.begin(), dz_im.end(), 0.0);
+    for (std::size_t c = 0; c < m; ++c) {
+      const double rr = r_re[b * m + c];
+      const double ri = r_im[b * m + c];
+      if (rr == 0.0 && ri == 0.0) continue;
+      const double* zr = &z_re[c * m];
+      const double* zi = &z_im[c * m];
+      for (std::size_t a = 0; a < m; ++a) {
+        dz_re[a] += zr[a] * rr - zi[a] * ri;
+        dz_im[a] += zr[a] * ri + zi[a] * rr;
+      }
+    }
+    for (std::size_t a = 0; a < m; ++a) {
+      const double e = std::hypot(dz_re[a], dz_im[a]) / std::sqrt(size[a] * size[b]);
+      // A NaN is no accuracy: it counts as the worst.
+      if (!(e <= worst)) worst = std::isnan(e) ? kInfinite : e;
+    }
+  }
+  return worst;
+}
+
+// Upper-case ASCII names of the sequences, as the matrix listing heads them.
+std::string_view sequence_name(Sequence s) {
+  switch (s) {
+    case Sequence::zero:
+      return "HOMOPOLAR";
+    case Sequence::positive:
+      return "DIRECTA";
+    case Sequence::negative:
+      return "INVERSA";
+  }
+  return "";
+}
+
+// "1.2E-03", the estimate as the message shows it.
+std::string shown_error(double error) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1E", error);
+  return text;
+}
+
+// The two lines that say how far off one sequence's matrix is.
+struct InexactLines {
+  std::string what;
+  std::string how_much;
+};
+
+InexactLines inexact_lines(Sequence s, double error) {
+  InexactLines l;
+  l.what = "LA MATRIZ DE ADMITANCIA NODAL " + std::string(sequence_name(s)) +
+           " NO SE INVIERTE CON EXACTITUD";
+  if (std::isfinite(error)) {
+    l.how_much = "ERROR RELATIVO ESTIMADO " + shown_error(error) + ", SE ADMITE HASTA " +
+                 shown_error(MAX_INVERSION_ERROR);
+  } else {
+    l.how_much = "LA INVERSION DA VALORES NO FINITOS O UNA IMPEDANCIA DE THEVENIN NULA";
+  }
+  return l;
+}
+
+const Layout kFurtherDetail("(5X,A)");
+
+void write_further_detail(RecordIo& io, std::string_view text) {
+  io.write(UNIT_SCREEN, kFurtherDetail, {out(text)});
+  io.write(UNIT_REPORT, kFurtherDetail, {out(text)});
+}
+
+constexpr std::string_view kAdvice[] = {
+    "LA SIMPLE PRECISION NO DA LAS CIFRAS QUE EL INFORME IMPRIME: JUNTE EN UNA",
+    "BARRA LOS EXTREMOS DE CADA IMPEDANCIA MUY PEQUENA (O QUITELA), O REVISE LAS",
+    "REACTANCIAS QUE SE ANULAN ENTRE SI; EL CALCULO EN DOBLE PRECISION ESTA",
+    "PREVISTO PERO AUN NO EXISTE",
+};
+
+// The same in the one line of a refusal.
+constexpr std::string_view kShortAdvice =
+    "JUNTE EN UNA BARRA LOS EXTREMOS DE CADA IMPEDANCIA MUY PEQUENA O QUITELA";
+
+}  // namespace
+
+double estimated_inversion_error(const CaseData& data, Sequence sequence) {
+  const WideMatrix y = wide_admittance_matrix(data, sequence);
+  const SequenceMatrix& z = sequence_matrix(data, sequence);
+  const std::vector<int> buses = inverted_buses(data, y, sequence);
+  if (!holds_impedances(z, buses)) return kInfinite;
+  return largest_relative_error(z, residual(y, z, buses), buses);
+}
+
+std::optional<Refusal> check_inversion_accuracy(RecordIo& io, const CaseData& data) {
+  // In the order the inversions are made.
+  std::optional<Refusal> refusal;
+  for (const Sequence s : {Sequence::positive, Sequence::negative, Sequence::zero}) {
+    const double error = estimated_inversion_error(data, s);
+    if (error <= MAX_INVERSION_ERROR) continue;
+    const InexactLines lines = inexact_lines(s, error);
+    if (!refusal) {
+      write_data_error(io, lines.what);
+      refusal = Refusal{Refusal::Reason::kInexactNetwork,
+                        lines.what + ": " + lines.how_much + "; " + std::string(kShortAdvice)};
+    } else {
+      write_further_detail(io, lines.what);
+    }
+    write_further_detail(io, lines.how_much);
+  }
+  if (refusal) {
+    for (const std::string_view line : kAdvice) write_further_detail(io, line);
+  }
+  return refusal;
+}
+
+}  // namespace kestro
