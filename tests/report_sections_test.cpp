@@ -271,6 +271,60 @@ TEST(ResultTables, GeneratorRowShowsTheStoredNeutralCurrent) {
                            "     BARRA1  0.000    0.00   0.000    0.00   0.000    0.00   0.000    0.00"}));
 }
 
+// The sum that vanishes, for each fault type, with its terms: Thevenin
+// impedances and fault impedances chosen so that the connection of the
+// sequence networks presents exactly zero to the fault (every value a
+// binary fraction, so the sum is exactly zero in any precision).  A
+// non-finite result with a connection that does not vanish says so instead.
+TEST(ResultTables, FaultWithoutAFiniteSolutionNamesTheSumThatVanished) {
+  struct Row {
+    int type;
+    float z0, z1, z2, xf;  // reactances; every resistance 0
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {1, 0.0f, 0.5f, 0.5f, -0.5f,
+       {"         SUMA NULA: Z1 + ZF, CON (PU)", "           Z1 =    0.0000 R    0.5000 X",
+        "           ZF =    0.0000 R   -0.5000 X"}},
+      // Z1 + Z2 + ZF = j0.25 + j0.25 - j0.5
+      {2, 0.0f, 0.25f, 0.25f, -0.5f,
+       {"         SUMA NULA: Z1 + Z2 + ZF, CON (PU)", "           Z1 =    0.0000 R    0.2500 X",
+        "           Z2 =    0.0000 R    0.2500 X", "           ZF =    0.0000 R   -0.5000 X"}},
+      // Z1 Z2 + (Z1 + Z2)(Z0 + 3 ZF) = -0.25 + j1 (j0.5 - j0.75) = 0
+      {3, 0.5f, 0.5f, 0.5f, -0.25f,
+       {"         SUMA NULA: Z1 Z2 + (Z1 + Z2) (Z0 + 3 ZF), CON (PU)",
+        "           Z1 =    0.0000 R    0.5000 X", "           Z2 =    0.0000 R    0.5000 X",
+        "           Z0 =    0.0000 R    0.5000 X", "           ZF =    0.0000 R   -0.2500 X"}},
+      // Z1 + Z2 + Z0 + 3 ZF = j1.5 - j1.5
+      {4, 0.5f, 0.5f, 0.5f, -0.5f,
+       {"         SUMA NULA: Z1 + Z2 + Z0 + 3 ZF, CON (PU)",
+        "           Z1 =    0.0000 R    0.5000 X", "           Z2 =    0.0000 R    0.5000 X",
+        "           Z0 =    0.0000 R    0.5000 X", "           ZF =    0.0000 R   -0.5000 X"}},
+      // Z1 + ZF = j0.5 + j0.25: not zero, so it is the range that failed.
+      {1, 0.0f, 0.5f, 0.5f, 0.25f,
+       {"         LOS RESULTADOS SUPERAN EL RANGO DE LOS NUMEROS: NO HAY RESULTADOS"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("type " + std::to_string(row.type) + ", xf " + std::to_string(row.xf));
+    auto w = make_workspace();
+    small_network(w->data);
+    w->data.seq_matrix_0.at(2, 2) = {0.0f, row.z0};
+    w->data.seq_matrix_1.at(2, 2) = {0.0f, row.z1};
+    w->data.seq_matrix_2.at(2, 2) = {0.0f, row.z2};
+    w->fault_spec = FaultSpec{.fault_type = row.type, .fault_bus = 2, .fault_r = 0.0f, .fault_x = row.xf};
+    w->results.results_finite = false;
+    fill_all(w->results, {std::numeric_limits<float>::quiet_NaN(), 0.0f});
+    std::vector<std::string> got = render(*w);
+    ASSERT_GE(got.size(), 4u + row.lines.size());
+    const bool cancels = row.lines.size() > 1;
+    if (cancels) {
+      EXPECT_EQ(got[4], "         LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS");
+    }
+    const std::vector<std::string> tail(got.end() - static_cast<std::ptrdiff_t>(row.lines.size()), got.end());
+    EXPECT_EQ(tail, row.lines);
+  }
+}
+
 // A fault without a finite solution gets the message in place of its three
 // sections: no result is printed, and no trailer.
 TEST(ResultTables, FaultWithoutAFiniteSolutionGetsTheMessageOnly) {
@@ -283,7 +337,10 @@ TEST(ResultTables, FaultWithoutAFiniteSolutionGetsTheMessageOnly) {
             (std::vector<std::string>{
                 "", "", "",
                 "         *** LA FALLA EN LA BARRA BARRA2 NO TIENE SOLUCION FINITA ***",
-                "         LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS"}));
+                "         LA IMPEDANCIA DE LA FALLA ANULA LA DE THEVENIN: NO HAY RESULTADOS",
+                "         SUMA NULA: Z1 + ZF, CON (PU)",
+                "           Z1 =    0.0000 R    0.0000 X",
+                "           ZF =    0.0000 R    0.0000 X"}));
 }
 
 // With no buses and no elements every table keeps its headings and both

@@ -4,6 +4,7 @@
 // the fault as each fault type requires.
 #include "fault/fault_computation.h"
 #include "fault/phase_synthesis.h"
+#include "model/fault_connection.h"
 
 namespace kestro {
 
@@ -17,30 +18,29 @@ void compute_fault_currents(const CaseData& data, const FaultSpec& fault_spec, F
   constexpr Complex zero{0.0f, 0.0f};
 
   r.fault_type = computed_fault_type(fault_spec.fault_type);
+  const Wide total = fault_connection(r.fault_type, z1, z2, z0, zf).total;
   switch (r.fault_type) {
     case FaultType::line_to_line:
       // The positive and negative networks in series through Zf.
-      r.fault_i1 = (e / (z1 + z2 + zf)).stored();
+      r.fault_i1 = (e / total).stored();
       r.fault_i2 = Complex{-r.fault_i1.re, -r.fault_i1.im};
       r.fault_i0 = zero;
       break;
-    case FaultType::double_line_to_ground: {
+    case FaultType::double_line_to_ground:
       // The negative and the zero (through 3 Zf) networks in parallel.
-      const Wide d = z1 * z2 + (z1 + z2) * (z0 + 3.0L * zf);
-      r.fault_i1 = (e * (z2 + z0 + 3.0L * zf) / d).stored();
-      r.fault_i2 = (-e * (z0 + 3.0L * zf) / d).stored();
-      r.fault_i0 = (-e * z2 / d).stored();
+      r.fault_i1 = (e * (z2 + z0 + 3.0L * zf) / total).stored();
+      r.fault_i2 = (-e * (z0 + 3.0L * zf) / total).stored();
+      r.fault_i0 = (-e * z2 / total).stored();
       break;
-    }
     case FaultType::single_line_to_ground:
       // The three networks in series through 3 Zf.
-      r.fault_i1 = (e / (z1 + z2 + z0 + 3.0L * zf)).stored();
+      r.fault_i1 = (e / total).stored();
       r.fault_i2 = r.fault_i1;
       r.fault_i0 = r.fault_i1;
       break;
     case FaultType::three_phase:
       // The positive network alone through Zf.
-      r.fault_i1 = (e / (z1 + zf)).stored();
+      r.fault_i1 = (e / total).stored();
       r.fault_i2 = zero;
       r.fault_i0 = zero;
       break;
