@@ -192,7 +192,7 @@ inline DoubleNetwork fill_impedance_matrices(CaseData& d) {
 // BARRA2-BARRA3, the transformer BARRA1 (delta) - BARRA2 (grounded wye,
 // neutral reactance 0.01), the generator at BARRA1 (neutral reactance
 // 0.02); clock index 1, prefault voltage 1.  Impedance matrices included.
-inline std::unique_ptr<CaseData> example_case() {
+inline std::unique_ptr<CaseData> prepared_example() {
   auto sum3 = [](float own, float n1, float n2) {
     return static_cast<float>(static_cast<long double>(own) + 3.0L * n1 + 3.0L * n2);
   };

@@ -103,7 +103,7 @@ Reference single_line_to_ground_at_barra3() {
 }
 
 TEST(ExampleFault, EveryQuantityMatchesADoublePrecisionCalculation) {
-  auto data = testing::example_case();
+  auto data = testing::prepared_example();
   auto results = std::make_unique<FaultResults>();
   const FaultSpec fault_spec{4, 3, 0.0f, 0.0f};
   compute_fault_currents(*data, fault_spec, *results);

@@ -23,7 +23,7 @@ const std::string kBusPrompt = blanks(19) + "Ingrese el NOMBRE de la barra a fal
 // A name typed in lower case is refused; the next one is taken and the
 // rest of the questions follow, every byte in its column.
 TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
-  auto data = testing::example_case();
+  auto data = testing::prepared_example();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue d("barra3\n\nBARRA3\n0\n0\n4\n");
@@ -96,7 +96,7 @@ class FaultAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(FaultAnswers, AreStoredAsRead) {
   const AnswerCase& c = GetParam();
-  auto data = testing::example_case();
+  auto data = testing::prepared_example();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue d(c.answers);
@@ -133,7 +133,7 @@ TEST(FaultDialogue, EndOfInputOrLettersEndTheRun) {
   };
   for (const char* a : answers) {
     SCOPED_TRACE(a);
-    auto data = testing::example_case();
+    auto data = testing::prepared_example();
     auto fault_spec = std::make_unique<FaultSpec>();
     auto results = std::make_unique<FaultResults>();
     Dialogue d(a);
@@ -153,7 +153,7 @@ TEST(FaultDialogue, WholeAnswersConvertAsAFiveColumnField) {
     float by_field = -1.0f;
     field_io.read(UNIT_KEYBOARD, Layout("(F5.0)"), {in(by_field)});
 
-    auto data = testing::example_case();
+    auto data = testing::prepared_example();
     auto fault_spec = std::make_unique<FaultSpec>();
     auto results = std::make_unique<FaultResults>();
     // A negative resistance is asked again: it is answered with 0 then.
@@ -174,7 +174,7 @@ TEST(FaultDialogue, WholeAnswersConvertAsAFiveColumnField) {
 // A slip at each numeric question: the message from column 25 below the
 // answer, then the same question again.
 TEST(FaultDialogue, ScreenOfASlipAtEachQuestion) {
-  auto data = testing::example_case();
+  auto data = testing::prepared_example();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue d("BARRA3\nx\n0\n1..\n0\n9\n4\n");
@@ -199,7 +199,7 @@ TEST(FaultDialogue, ScreenOfASlipAtEachQuestion) {
 // fault leaves the records exactly as on a first call (no zero-sequence
 // voltage, no doubled generator sums).
 TEST(FaultDialogue, ASecondFaultKeepsNothingOfTheFirst) {
-  auto data = testing::example_case();
+  auto data = testing::prepared_example();
   auto fault_spec = std::make_unique<FaultSpec>();
   auto results = std::make_unique<FaultResults>();
   Dialogue twice("BARRA3\n0\n0\n4\nBARRA2\n0.01\n0\n1\n");
