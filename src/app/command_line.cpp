@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/io_messages.h"
 #include "io/utf8_text.h"
+#include "app/fault_impedance_option.h"
+#include "study/case_study.h"
 #include "study/fault_impedance.h"
 
 #ifndef KESTRO_VERSION
@@ -17,7 +20,7 @@ namespace kestro {
 
 namespace {
 
-enum class Id { kHelp, kVersion, kFaults, kAllBuses, kZf, kCsv, kSummary, kMva };
+enum class Id { kHelp, kVersion, kFaults, kAllBuses, kZf, kCsv, kSummary, kMva, kReport };
 
 struct Option {
   std::string_view long_name;
@@ -31,6 +34,7 @@ constexpr Option kOptions[] = {
     {"faults", 'f', true, Id::kFaults},      {"all-buses", 'a', false, Id::kAllBuses},
     {"zf", 'z', true, Id::kZf},              {"csv", 'c', true, Id::kCsv},
     {"summary", 's', false, Id::kSummary},   {"mva", 'm', true, Id::kMva},
+    {"report", 'r', true, Id::kReport},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -64,12 +68,6 @@ const Option* find_short(char c) {
   return nullptr;
 }
 
-// A part of --zf written with a leading zero and no point ("05") is most
-// likely a decimal comma ("0,05" for 0.05), not a reactance of 5.
-bool looks_like_decimal_comma(std::string_view part) {
-  return part.size() >= 2 && part[0] == '0' && part[1] >= '0' && part[1] <= '9';
-}
-
 class Parser {
  public:
   explicit Parser(CommandLine& cl) : cl_(cl) {}
@@ -98,6 +96,8 @@ class Parser {
         return true;
       case Id::kMva:
         return set_mva(flag, value);
+      case Id::kReport:
+        return set_file(flag, value, cl_.report_file);
     }
     return true;
   }
@@ -119,22 +119,11 @@ class Parser {
   }
 
   bool set_zf(std::string_view flag, std::string_view value) {
-    const std::size_t comma = value.find(',');
-    const std::string prefix = std::string(flag) + " " + shown(value) + ": ";
-    if (comma == std::string_view::npos || value.find(',', comma + 1) != std::string_view::npos) {
-      return fail(prefix + "se espera R,X (dos números separados por una coma)");
-    }
-    const std::string_view r = value.substr(0, comma);
-    const std::string_view x = value.substr(comma + 1);
-    if (looks_like_decimal_comma(r) || looks_like_decimal_comma(x)) {
-      return fail(prefix + "escriba R,X con punto decimal, p. ej. 0,0.05");
-    }
-    for (const std::string& why : {resistance_mistake(r), impedance_mistake(x)}) {
-      if (!why.empty()) return fail(prefix + why);
-    }
+    ZfReading z = read_zf(value);
+    if (!z.error.empty()) return fail(std::string(flag) + " " + shown(value) + ": " + z.error);
     cl_.zf_given = true;
-    cl_.zf_r = r;
-    cl_.zf_x = x;
+    cl_.zf_r = std::move(z.r);
+    cl_.zf_x = std::move(z.x);
     return true;
   }
 
@@ -156,17 +145,6 @@ class Parser {
   CommandLine& cl_;
   bool options_seen_ = false;
 };
-
-// The name the dialogue is given for CASE: "RED25.CCC" and "RED25" both
-// mean the case file RED25.CCC.
-std::string dialogue_name(std::string_view operand) {
-  constexpr std::string_view kExtension = ".CCC";
-  if (operand.size() > kExtension.size() &&
-      operand.substr(operand.size() - kExtension.size()) == kExtension) {
-    operand.remove_suffix(kExtension.size());
-  }
-  return std::string(operand);
-}
 
 }  // namespace
 
@@ -262,7 +240,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("el nombre del caso no puede tener saltos de línea");
     return cl;
   }
-  cl.case_name = dialogue_name(name);
+  cl.case_name = std::string(without_case_extension(name));
   if (cl.case_name.empty()) {
     parser.fail("el nombre del caso está vacío");
     return cl;

@@ -124,11 +124,15 @@ class BatchStudy {
   // The whole study on `io` and the workspace; returns the exit status.
   int run(RecordIo& io, Workspace& ws) {
     CaseData& data = ws.data;
-    const std::string_view name = case_name_in_line(cl_.case_name);
+    const std::string_view name = without_case_extension(case_name_in_line(cl_.case_name));
     if (const std::optional<Refusal> refusal = name_case_files(name, data)) {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
     }
+    // The report: NAME.SAL, or the file --report names.
+    report_file_ = cl_.report_file.empty() ? std::string(file_name_of(data.report_file_name.view()))
+                                           : cl_.report_file;
+    report_name_ = cl_.report_file.empty() ? utf8_from_cp850(report_file_) : cl_.report_file;
     if (const std::optional<std::string> clash = file_clash(run_files(data))) {
       diagnose(*clash + " (vea kestro --help)");
       return EXIT_USAGE;
@@ -138,19 +142,17 @@ class BatchStudy {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
     }
-    if (const std::optional<Refusal> refusal = lock_report(io, data, lock_)) {
+    if (const std::optional<Refusal> refusal = lock_report(io, report_file_, lock_)) {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
     }
-    report_name_ = utf8_from_cp850(file_name_of(data.report_file_name.view()));
-    const std::string_view report_file = file_name_of(data.report_file_name.view());
-    report_ = std::make_unique<StagedOutput>(path_of(std::string(report_file)));
+    report_ = std::make_unique<StagedOutput>(path_of(report_file_));
     if (!report_->create()) {
       throw IoError("no se puede crear el archivo de resultados " + report_name_ + ": " +
                         reason_of(errno),
                     IoFault::kOpenError, UNIT_REPORT);
     }
-    open_report(io, report_->path().string(), report_file);
+    open_report(io, report_->path().string(), report_file_);
     const std::optional<Refusal> refusal = load_and_prepare_case(io, data, accept_section);
     io.close(UNIT_CASE);
     if (refusal) {
@@ -226,12 +228,12 @@ class BatchStudy {
   // report, both named by the case, are compared when the case is opened.
   std::vector<RunFile> run_files(const CaseData& data) const {
     const std::string case_file(file_name_of(data.case_file_name.view()));
-    const std::string report_file(file_name_of(data.report_file_name.view()));
+    const bool own_report = cl_.report_file.empty();
     std::vector<RunFile> files = {
         {"el archivo de datos", "del caso", utf8_from_cp850(case_file),
          path_of(case_file), false},
-        {"el informe", "del caso", utf8_from_cp850(report_file),
-         path_of(report_file), true},
+        {own_report ? "el informe" : "--report", own_report ? "del caso" : "de --report",
+         report_name_, path_of(report_file_), true},
     };
     if (!cl_.faults_file.empty() && cl_.faults_file != "-") {
       files.push_back({"--faults", "de fallas", cl_.faults_file,
@@ -242,7 +244,7 @@ class BatchStudy {
                        true});
     }
     // The case's own two files are compared when the case file is opened.
-    if (same_file(files[0].path, files[1].path)) files.erase(files.begin());
+    if (own_report && same_file(files[0].path, files[1].path)) files.erase(files.begin());
     return files;
   }
 
@@ -273,7 +275,11 @@ class BatchStudy {
            reason_of(errno != 0 ? errno : EIO);
   }
 
+  // The older report kept as its copy ~, then the new one put in its place.
   void keep_report() {
+    if (const std::optional<std::string> failure = back_up_report(io_, report_file_)) {
+      throw OutputError(*failure, "");
+    }
     if (!report_->keep()) {
       throw OutputError("no se puede escribir el archivo de resultados " + report_name_ + ": " +
                             reason_of(errno),
@@ -344,7 +350,8 @@ class BatchStudy {
   bool errors_utf8_;
   std::string faults_label_ = "--all-buses";
   std::vector<FaultLine> fault_lines_;
-  std::string report_name_;
+  std::string report_file_;  // as the run opens it
+  std::string report_name_;  // as diagnostics name it (UTF-8)
   ReportLock lock_;  // released after the outputs are kept or removed
   std::unique_ptr<StagedOutput> report_;
   FaultLevelTable table_;

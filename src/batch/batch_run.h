@@ -19,6 +19,7 @@ struct BatchOptions {
   std::string zf_r = "0";   // fault resistance of --all-buses, as written
   std::string zf_x = "0";   // fault reactance of --all-buses, as written
   std::string csv_file;     // --csv
+  std::string report_file;  // --report; NAME.SAL when empty
   bool summary = false;     // --summary, implied by --all-buses and --mva
   bool mva_given = false;   // --mva
   float mva_base = 0.0f;    // MVA

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "io/file_system.h"
 #include "study/interruption.h"
 
 #include <fcntl.h>
@@ -52,21 +53,6 @@ bool create_new(const fs::path& path) {
   return true;
 }
 
-// Whether an existing file may be written, as opening it for writing tells
-// (without changing a byte of it).
-bool writable(const fs::path& path) {
-#ifdef _WIN32
-  const int fd = _wopen(path.c_str(), _O_WRONLY | _O_BINARY);
-  if (fd < 0) return false;
-  _close(fd);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  ::close(fd);
-#endif
-  return true;
-}
-
 }  // namespace
 
 StagedOutput::StagedOutput(const fs::path& target) {
@@ -96,7 +82,7 @@ bool StagedOutput::create() {
   if (in_place_) return true;
   errno = 0;
   std::error_code ec;
-  if (fs::exists(target_, ec) && !writable(target_)) return false;
+  if (fs::exists(target_, ec) && !can_write(target_.string())) return false;
   // A name left by a run that was killed is taken: try the next.
   for (int attempt = 0; attempt < 16; ++attempt) {
     if (create_new(write_path_)) {

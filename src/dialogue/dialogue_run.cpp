@@ -21,9 +21,13 @@ const Layout kNamePrompt("(5X,' INTRODUZCA EL NOMBRE DEL ARCHIVO FUENTE [.CCC] .
 const Layout kA80("(A80)");
 const Layout kA1("(A1)");
 const Layout kConfirm("(T20,'Los datos estan correctos (s/n)? ',$)");
+// A case file that cannot be read; a missing one is asked for again.
 const Layout kMissingFile(
     "(/,/,19X,'*** EL ARCHIVO DE DATOS NO EXISTE ***',/,18X,"
     "'PRESIONE CUALQUIER TECLA PARA PROSEGUIR')");
+const Layout kNoSuchCase(
+    "(/,/,19X,'*** EL ARCHIVO DE DATOS NO EXISTE ***',/,10X,"
+    "'ESCRIBA EL NOMBRE OTRA VEZ, CON SUS MAYUSCULAS Y MINUSCULAS',/)");
 // The case file and the report are one file under two names: writing the
 // report would wipe the case.
 const Layout kCaseIsReport(
@@ -42,20 +46,36 @@ const Layout kAnotherRun(
 const Layout kAnotherFault("(/,T20,'Desea efectuar otra corrida (s/n)? ',$)");
 const Layout kClosing("(/,8X,' Observe los resultados en el archivo ',A34)");
 
-// The banner and the case name as typed, its file names formed from it;
-// false (after the message) when the name is too long.
+// The case's file names formed from the name typed (an extension .CCC
+// typed after it taken off); false (after the message) when the name is
+// too long.
+bool name_typed_case(RecordIo& io, CaseData& data, const Chars<80>& typed) {
+  if (name_case_files(without_case_extension(file_name_of(typed.view())), data)) {
+    io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
+    io.write_list(UNIT_SCREEN, "SUPERA LOS  30 CARACTERES ADMITIDOS");
+    return false;
+  }
+  return true;
+}
+
+// The banner and the case name as typed.
 bool ask_case_name(RecordIo& io, CaseData& data) {
   io.clear_screen();
   write_banner(io, UNIT_SCREEN);
   io.write(UNIT_SCREEN, kNamePrompt);
   Chars<80> typed{};
   io.read(UNIT_KEYBOARD, kA80, {in(typed)});
-  if (name_case_files(file_name_of(typed.view()), data)) {
-    io.write_list(UNIT_SCREEN, "ERROR: EL NOMBRE DEL ARCHIVO FUENTE");
-    io.write_list(UNIT_SCREEN, "SUPERA LOS  30 CARACTERES ADMITIDOS");
-    return false;
-  }
-  return true;
+  return name_typed_case(io, data, typed);
+}
+
+// The case name asked again after a case file that does not exist; false
+// at the end of the answers, which ends the run as a case not computed.
+bool ask_case_name_again(RecordIo& io, CaseData& data) {
+  io.write(UNIT_SCREEN, kNoSuchCase);
+  io.write(UNIT_SCREEN, kNamePrompt);
+  Chars<80> typed{};
+  if (!io.read_if_any(UNIT_KEYBOARD, kA80, {in(typed)})) return false;
+  return name_typed_case(io, data, typed);
 }
 
 // The screen's message for a case whose files cannot be used.
@@ -70,13 +90,19 @@ const Layout& refusal_screen(const Refusal& refusal) {
   }
 }
 
-// The case file opened, the report's lock taken, then the report opened;
-// false (after the diagnostic, the message and its pause) when the case
-// is not read.
+// The case file opened (its name asked again while no such file exists),
+// the report's lock taken, the older report kept, then the report opened;
+// false (after the diagnostic, the message and its pause) when the case is
+// not read.
 bool open_case_files(RecordIo& io, CaseData& data, ReportLock& lock) {
   std::optional<Refusal> refusal = open_case_file(io, data);
+  while (refusal && refusal->reason == Refusal::Reason::kNoCaseFile) {
+    io.diagnose(refusal->message);
+    if (!ask_case_name_again(io, data)) return false;
+    refusal = open_case_file(io, data);
+  }
   if (!refusal) {
-    refusal = lock_report(io, data, lock);
+    refusal = lock_report(io, file_name_of(data.report_file_name.view()), lock);
     if (refusal) io.close(UNIT_CASE);
   }
   if (refusal) {
@@ -87,6 +113,10 @@ bool open_case_files(RecordIo& io, CaseData& data, ReportLock& lock) {
     return false;
   }
   const std::string_view report_file = file_name_of(data.report_file_name.view());
+  if (const std::optional<std::string> failure = back_up_report(io, report_file)) {
+    io.close(UNIT_CASE);
+    throw OutputError(*failure, "");
+  }
   open_report(io, report_file, report_file);
   return true;
 }

@@ -3,6 +3,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace kestro {
 
 std::string Folder::path_of(std::string_view file_name) const {
@@ -18,6 +25,19 @@ std::string Folder::path_of(std::string_view file_name) const {
 bool Folder::exists(std::string_view file_name) const {
   std::error_code ec;
   return !file_name.empty() && std::filesystem::exists(path_of(file_name), ec);
+}
+
+bool can_write(const std::string& path) {
+#ifdef _WIN32
+  const int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return false;
+  _close(fd);
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+#endif
+  return true;
 }
 
 bool is_plain_file(const std::string& path) {

@@ -26,5 +26,8 @@ class Folder {
 
 // Whether `path` is a plain file (not a folder, a device or a pipe).
 bool is_plain_file(const std::string& path);
+// Whether an existing file may be written, as opening it for writing tells
+// (without changing a byte of it).
+bool can_write(const std::string& path);
 
 }  // namespace kestro

@@ -1,9 +1,12 @@
 #include "study/case_study.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "case/data_listing.h"
+#include "io/file_system.h"
 #include "io/io_messages.h"
 #include "model/units.h"
 #include "network/bus_numbering.h"
@@ -36,6 +39,40 @@ std::string quoted_name(std::string_view name) {
 }  // namespace
 
 void write_banner(RecordIo& io, int unit) { io.write(unit, kBanner); }
+
+std::string_view without_case_extension(std::string_view name) {
+  constexpr std::string_view kExtension = ".CCC";
+  if (name.size() > kExtension.size() && name.ends_with(kExtension)) {
+    name.remove_suffix(kExtension.size());
+  }
+  return name;
+}
+
+std::string backup_name_of(std::string_view report_file) {
+  std::string name(report_file);
+  name += '~';
+  return name;
+}
+
+std::optional<std::string> back_up_report(RecordIo& io, std::string_view report_file) {
+  namespace fs = std::filesystem;
+  const fs::path report = io.path_of(report_file);
+  std::error_code ec;
+  // A report that may not be written is not written over, and is left for
+  // the opening of the report to say so.
+  if (!fs::is_regular_file(report, ec) || !can_write(report.string())) return std::nullopt;
+  const std::string backup_file = backup_name_of(report_file);
+  const fs::path backup = io.path_of(backup_file);
+  fs::path partial = backup;
+  partial += ".kestro-parcial";
+  fs::copy_file(report, partial, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(partial, backup, ec);
+  if (!ec) return std::nullopt;
+  const int error = ec.value();
+  fs::remove(partial, ec);
+  return "no se puede guardar el informe anterior como " + quoted_name(backup_file) + " (" +
+         reason_of(error) + "): no se escribe " + quoted_name(report_file) + " para no perderlo";
+}
 
 std::string_view case_name_in_line(std::string_view line) {
   line = line.substr(0, line.find('\n'));
@@ -85,8 +122,7 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
   return std::nullopt;
 }
 
-std::optional<Refusal> lock_report(RecordIo& io, const CaseData& data, ReportLock& lock) {
-  const std::string_view report_file = file_name_of(data.report_file_name.view());
+std::optional<Refusal> lock_report(RecordIo& io, std::string_view report_file, ReportLock& lock) {
   if (lock.take(io.path_of(report_file)) != ReportLock::Outcome::kBusy) return std::nullopt;
   return Refusal{Refusal::Reason::kReportInUse,
                  "otra corrida esta escribiendo " + quoted_name(report_file) +

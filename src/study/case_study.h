@@ -35,6 +35,10 @@ void write_banner(RecordIo& io, int unit);
 // extension typed by the user stay part of it.
 std::string_view case_name_in_line(std::string_view line);
 
+// The case name without the extension ".CCC" a user may type after it
+// ("RED25.CCC" and "RED25" name one case).
+std::string_view without_case_extension(std::string_view name);
+
 // NAME.CCC and NAME.SAL in `data` for the case `name`; the refusal when the
 // name is longer than MAX_CASE_NAME.
 std::optional<Refusal> name_case_files(std::string_view name, CaseData& data);
@@ -45,10 +49,20 @@ std::optional<Refusal> name_case_files(std::string_view name, CaseData& data);
 // the user's error stream.
 std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data);
 
-// The lock of the case's report taken by `lock` for this run; the refusal
-// when another run (a dialogue or a batch study) holds it.  Where no lock
-// can be made (a folder that takes no new file) the run goes on without.
-std::optional<Refusal> lock_report(RecordIo& io, const CaseData& data, ReportLock& lock);
+// The lock of the report `report_file` taken by `lock` for this run; the
+// refusal when another run (a dialogue or a batch study) holds it.  Where
+// no lock can be made (a folder that takes no new file) the run goes on
+// without.
+std::optional<Refusal> lock_report(RecordIo& io, std::string_view report_file, ReportLock& lock);
+
+// An existing report kept as NAME.SAL~ (replacing an older copy) before a
+// run writes NAME.SAL anew, so that the results of the run before are
+// never lost; the copy appears whole or not at all.  Nothing when there is
+// no report yet (or it is no plain file); the message when the copy cannot
+// be made, and the run must then not write the report.
+std::optional<std::string> back_up_report(RecordIo& io, std::string_view report_file);
+// The name of the copy of the report a run keeps.
+std::string backup_name_of(std::string_view report_file);
 
 // The report opened as `file_name`, with the banner, handed to the file at
 // once: a report that cannot be written (a full disk) is reported before

@@ -379,17 +379,17 @@ void add_end_of_keyboard(std::vector<Row>& rows) {
                    "Observe los resultados en el archivo CASO.SAL",
                    Cut::kWhole};
   rows.push_back(continuation);
-  Row pause{"end_of_keyboard_at_missing_file_pause",
+  // A missing case file: the name is asked again, and the end of the
+  // answers there ends the run as a case not computed.
+  Row again{"end_of_keyboard_when_the_name_is_asked_again",
             "",
             "CASO\n",
-            1,
-            "teclado: " + ended +
-                "1; falta la respuesta a \"PRESIONE CUALQUIER TECLA PARA PROSEGUIR\"",
+            3,
+            "*** EL ARCHIVO DE DATOS NO EXISTE ***",
             Cut::kUntouched};
-  pause.setup = Setup::kNoCaseFile;
-  // The missing file is explained first, then the end of the answers.
-  pause.note = "no se encontro el archivo de datos \"CASO.CCC\"";
-  rows.push_back(pause);
+  again.setup = Setup::kNoCaseFile;
+  again.note = "no se encontro el archivo de datos \"CASO.CCC\"";
+  rows.push_back(again);
 }
 
 // A network with several buses, from its element records.
@@ -784,11 +784,11 @@ void add_names(std::vector<Row>& rows) {
                      " SUPERA LOS  30 CARACTERES ADMITIDOS", Cut::kUntouched});
   const std::string as_typed =
       ": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, y se le agrega .CCC";
-  Row empty{"empty_name", "", "\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
+  Row empty{"empty_name", "", "\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***", Cut::kUntouched};
   empty.setup = Setup::kNoCaseFile;
   empty.note = "no se encontro el archivo de datos \".CCC\"" + as_typed;
   rows.push_back(empty);
-  Row missing{"missing_case_file", "", "CASO\n\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
+  Row missing{"missing_case_file", "", "CASO\n", 3, "*** EL ARCHIVO DE DATOS NO EXISTE ***",
               Cut::kUntouched};
   missing.setup = Setup::kNoCaseFile;
   missing.note = "no se encontro el archivo de datos \"CASO.CCC\"" + as_typed;
