@@ -79,8 +79,8 @@ void prepare_process() {
 
 namespace {
 
-bool terminal_wants_utf8(int fd) {
-  if (!KESTRO_ISATTY(fd)) return false;
+// Whether the user's locale (LC_ALL, LC_CTYPE or LANG) expects UTF-8.
+bool codeset_is_utf8() {
 #ifdef _WIN32
   return false;
 #else
@@ -102,9 +102,13 @@ bool terminal_wants_utf8(int fd) {
 #endif
 }
 
+bool terminal_wants_utf8(int fd) { return KESTRO_ISATTY(fd) && codeset_is_utf8(); }
+
 }  // namespace
 
 bool screen_wants_utf8() { return terminal_wants_utf8(KESTRO_STDOUT); }
 bool errors_want_utf8() { return terminal_wants_utf8(KESTRO_STDERR); }
+bool keyboard_is_terminal() { return KESTRO_ISATTY(0) != 0; }
+bool locale_wants_utf8() { return codeset_is_utf8(); }
 
 }  // namespace kestro

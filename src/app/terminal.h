@@ -10,5 +10,10 @@ void prepare_process();
 bool screen_wants_utf8();
 // The same for standard error, where the diagnostics go.
 bool errors_want_utf8();
+// True when standard input is a terminal, where the user types.
+bool keyboard_is_terminal();
+// True when the user's locale expects UTF-8, whether standard output is a
+// terminal or a file it is redirected to.
+bool locale_wants_utf8();
 
 }  // namespace kestro

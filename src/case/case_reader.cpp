@@ -85,7 +85,7 @@ void check_finite(const CaseData& data, long line, const NumberFields& fields, c
   for (std::size_t i = 0; i < count; ++i) {
     if (!std::isfinite(v[i])) {
       refuse_number(data, line, fields, i, names,
-                    "numero demasiado grande (el mayor es 3.4E+38)");
+                    "número demasiado grande (el mayor es 3.4E+38)");
     }
   }
 }
@@ -150,7 +150,7 @@ void read_case_header(RecordIo& io, CaseData& data) {
   } else if (!(v > 0.0f && v <= kHighestPrefaultVoltage)) {
     refuse_number(data, kHeaderLine, kHeaderNumbers, 0, kHeaderNames,
                   shown_value(v) +
-                      " no es una tension de prefalla: debe ser mayor que 0 y no pasar de 2 pu "
+                      " no es una tensión de prefalla: debe ser mayor que 0 y no pasar de 2 pu "
                       "(0 o en blanco vale 1.0)");
   }
 }

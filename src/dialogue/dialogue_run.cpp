@@ -167,8 +167,10 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 }
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
-               bool screen_utf8, const std::string& directory, bool errors_utf8) {
+               bool screen_utf8, const std::string& directory, bool errors_utf8,
+               bool keyboard_terminal) {
   ProgramIo io(keyboard, screen, screen_utf8, directory);
+  io.set_console_is_terminal(keyboard_terminal);
   io.set_diagnostics(errors, errors_utf8, "kestro: ");
   // Held until the report, cut short or not, is closed.
   ReportLock lock;

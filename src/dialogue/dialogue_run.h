@@ -40,8 +40,10 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 // when empty).  An I/O error is written to `errors` as "kestro: ..." (as
 // UTF-8 when `errors_utf8`, in code page 850 otherwise) and gives status 1;
 // an internal fault of the program gives status 2.
+// `keyboard_terminal` says that the keyboard is a terminal (the end of its
+// input is then told by the question alone).
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8 = false, const std::string& directory = {},
-               bool errors_utf8 = false);
+               bool errors_utf8 = false, bool keyboard_terminal = false);
 
 }  // namespace kestro

@@ -90,6 +90,44 @@ std::size_t append_utf8_as_cp850(std::string& out, std::string_view text) {
   return kept;
 }
 
+namespace {
+
+// The ASCII letter of a Latin-1 letter with a mark (U+00C0 to U+00FF), 0
+// for a sign that has none.
+constexpr char kLatin1Letters[] =
+    "AAAAAAACEEEEIIII"   // U+00C0 ... U+00CF (Æ as A)
+    "DNOOOOO\0OUUUUYTs"  // U+00D0 ... U+00DF (× none, Þ as T, ß as s)
+    "aaaaaaaceeeeiiii"   // U+00E0 ... U+00EF
+    "dnooooo\0ouuuuyty";  // U+00F0 ... U+00FF (÷ none)
+
+char ascii_of(char32_t cp) {
+  if (cp == U'\u00BF') return '?';  // ¿
+  if (cp == U'\u00A1') return '!';  // ¡
+  if (cp == U'\u00BA') return 'o';  // º
+  if (cp == U'\u00AA') return 'a';  // ª
+  if (cp >= U'\u00C0' && cp <= U'\u00FF') {
+    const char c = kLatin1Letters[cp - U'\u00C0'];
+    return c != '\0' ? c : '?';
+  }
+  return '?';
+}
+
+}  // namespace
+
+void append_utf8_as_ascii(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t n = decode_utf8(text.substr(i), cp);
+    out.push_back(n != 0 ? ascii_of(cp) : '?');
+    i += n != 0 ? n : 1;
+  }
+}
+
 bool utf8_line_to_cp850(std::string& line) {
   bool beyond_ascii = false;
   for (const char ch : line) beyond_ascii = beyond_ascii || static_cast<unsigned char>(ch) >= 0x80;

@@ -22,7 +22,7 @@ void ErrorStream::write(std::string_view text, bool after_prompt) {
   if (utf8_) {
     line += whole;
   } else {
-    append_utf8_as_cp850(line, whole);
+    append_utf8_as_ascii(line, whole);
   }
   line += '\n';
   errors_->write(line.data(), static_cast<std::streamsize>(line.size()));

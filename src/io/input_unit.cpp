@@ -101,7 +101,7 @@ bool InputUnit::fetch() {
 
 ReadPlace InputUnit::place() const {
   return ReadPlace{is_console() ? decl.name : std::string_view(name), is_console(), line_number,
-                   question, typed_utf8};
+                   question, typed_utf8, is_console() && terminal};
 }
 
 void InputUnit::fail_read(int error) const {

@@ -27,6 +27,7 @@ struct InputUnit {
   // it and the answers typed are UTF-8 (otherwise code page 850).
   std::string question;
   bool typed_utf8 = false;
+  bool terminal = false;  // console: a terminal, where the user types (not a file or a pipe)
   // Console: told whenever the keyboard has nothing ready and is about to
   // wait for the user.
   ConsoleSession* session = nullptr;

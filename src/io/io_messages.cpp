@@ -63,7 +63,7 @@ std::string reason_of(int error) {
 #endif
 #ifdef EDQUOT
     case EDQUOT:
-      return "se agoto el espacio asignado en el disco";
+      return "se agotó el espacio asignado en el disco";
 #endif
     case EACCES:
 #ifdef EPERM
@@ -82,16 +82,16 @@ std::string reason_of(int error) {
 #endif
       return "la carpeta no existe";
     case EBADF:
-      return "esta cerrado";
+      return "está cerrado";
     case EIO:
-      return "error de entrada/salida (se cerro la terminal?)";
+      return "error de entrada/salida (¿se cerró la terminal?)";
 #ifdef EPIPE
     case EPIPE:
-      return "quien leia la salida la cerro";
+      return "quien leía la salida la cerró";
 #endif
 #ifdef EFBIG
     case EFBIG:
-      return "el archivo supera el tamano admitido";
+      return "el archivo supera el tamaño admitido";
 #endif
     default:
       return std::strerror(error);
@@ -102,13 +102,17 @@ std::string end_of_input_message(const ReadPlace& at, const FieldNames* names) {
   std::string msg = std::string(at.source) + ": ";
   const std::string n = std::to_string(at.line);
   if (at.console) {
-    msg += at.line == 0 ? "no hay ninguna respuesta" : "las respuestas terminan en la linea " + n;
+    if (at.terminal) {
+      msg += "se cerró la entrada (fin de las respuestas)";
+    } else {
+      msg += at.line == 0 ? "no hay ninguna respuesta" : "las respuestas terminan en la línea " + n;
+    }
     const std::string q = quoted_question(at);
     if (!q.empty()) msg += "; falta la respuesta a " + q;
     return msg;
   }
-  msg += at.line == 0 ? "el archivo esta vacio" : "el archivo termina en la linea " + n;
-  msg += "; falta la linea " + std::to_string(at.line + 1);
+  msg += at.line == 0 ? "el archivo está vacío" : "el archivo termina en la línea " + n;
+  msg += "; falta la línea " + std::to_string(at.line + 1);
   if (names != nullptr && !names->record.empty()) msg += " (" + std::string(names->record) + ")";
   return msg;
 }
@@ -116,11 +120,11 @@ std::string end_of_input_message(const ReadPlace& at, const FieldNames* names) {
 std::string too_long_message(const ReadPlace& at, std::size_t limit, bool answers) {
   std::string msg = std::string(at.source) + ": ";
   if (answers) {
-    msg += "mas de " + std::to_string(limit) + " respuestas: la corrida se detiene";
+    msg += "más de " + std::to_string(limit) + " respuestas: la corrida se detiene";
     return msg;
   }
-  msg += "la linea " + std::to_string(at.line + 1) + " tiene mas de " + std::to_string(limit) +
-         " caracteres, el maximo que se lee";
+  msg += "la línea " + std::to_string(at.line + 1) + " tiene más de " + std::to_string(limit) +
+         " caracteres, el máximo que se lee";
   if (at.console) {
     const std::string q = quoted_question(at);
     if (!q.empty()) msg += " (respuesta a " + q + ")";
@@ -141,7 +145,7 @@ std::string read_failure_message(const ReadPlace& at, int error) {
 
 std::string field_place(const ReadPlace& at, std::size_t column, std::size_t width,
                         const FieldNames* names, std::size_t index) {
-  std::string w = std::string(at.source) + ", linea " + std::to_string(at.line);
+  std::string w = std::string(at.source) + ", línea " + std::to_string(at.line);
   if (at.console) {
     const std::string q = quoted_question(at);
     if (!q.empty()) w += ", respuesta a " + q;
@@ -160,8 +164,8 @@ std::string field_place(const ReadPlace& at, std::size_t column, std::size_t wid
 }
 
 std::string cut_field_message(const std::string& place, bool console) {
-  return place + (console ? ": la respuesta termina sin fin de linea"
-                          : ": el archivo termina a mitad del campo (linea cortada)");
+  return place + (console ? ": la respuesta termina sin fin de línea"
+                          : ": el archivo termina a mitad del campo (línea cortada)");
 }
 
 std::string bad_field_message(const std::string& place, std::string_view field,
@@ -169,10 +173,10 @@ std::string bad_field_message(const std::string& place, std::string_view field,
   const char* what = "";
   switch (fault) {
     case FieldFault::Kind::kNotNumber:
-      what = integer ? "no es un numero entero" : "no es un numero";
+      what = integer ? "no es un número entero" : "no es un número";
       break;
     case FieldFault::Kind::kTooLarge:
-      what = "es un numero demasiado grande";
+      what = "es un número demasiado grande";
       break;
     case FieldFault::Kind::kExponent:
       what = "tiene un exponente sin cifras";
@@ -195,7 +199,7 @@ std::string write_failure_message(const UnitDeclaration& unit, std::string_view 
 std::string open_failure_message(const UnitDeclaration& unit, std::string_view file_name,
                                  int error) {
   return "no se puede crear " + std::string(unit.name) + " " + std::string(file_name) + ": " +
-         (error == 0 ? std::string("nombre no valido") : reason_of(error));
+         (error == 0 ? std::string("nombre no válido") : reason_of(error));
 }
 
 }  // namespace kestro

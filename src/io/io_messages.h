@@ -41,6 +41,9 @@ struct ReadPlace {
   // it is UTF-8 (otherwise code page 850).
   std::string_view question;
   bool question_utf8;
+  // Console: a terminal, where lines are typed one by one and their count
+  // means nothing to the user.
+  bool terminal = false;
 };
 
 // The input ended before the record a READ wanted: the file ends before

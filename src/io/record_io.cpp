@@ -31,8 +31,9 @@ void RecordIo::write_list(int unit, std::string_view text) {
   writer_.write_list(units_.output(unit), text);
 }
 
-void RecordIo::read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names) {
-  reader_.read(units_.input(unit), layout, items, names);
+void RecordIo::read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names,
+                    SpacedFields* spaced) {
+  reader_.read(units_.input(unit), layout, items, names, spaced);
 }
 
 bool RecordIo::read_if_any(int unit, const Layout& layout, InItems items) {
@@ -81,6 +82,10 @@ void RecordIo::hand_over(int unit) {
 void RecordIo::diagnose(std::string_view text) {
   if (!errors_.given()) return;
   errors_.write(text, session_.end_screen_line());
+}
+
+void RecordIo::set_console_is_terminal(bool terminal) {
+  if (InputUnit* keyboard = units_.keyboard()) keyboard->terminal = terminal;
 }
 
 }  // namespace kestro

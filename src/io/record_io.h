@@ -78,10 +78,17 @@ class RecordIo {
   void read(int unit, const Layout& layout, InItems items) {
     read(unit, layout, InItemSpan(items.begin(), items.size()));
   }
-  void read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names = nullptr);
+  void read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names = nullptr,
+            SpacedFields* spaced = nullptr);
   // The same, with the names that a diagnostic gives the items.
   void read(int unit, const Layout& layout, InItems items, const FieldNames& names) {
     read(unit, layout, InItemSpan(items.begin(), items.size()), &names);
+  }
+  // The same, adding to `spaced` every number field that was read with
+  // blanks between its characters.
+  void read(int unit, const Layout& layout, InItems items, const FieldNames& names,
+            SpacedFields& spaced) {
+    read(unit, layout, InItemSpan(items.begin(), items.size()), &names, &spaced);
   }
   // The same, except that the end of the input is no error: false then,
   // and the items are left as they were.
@@ -127,6 +134,9 @@ class RecordIo {
   std::string path_of(std::string_view file_name) const { return folder_.path_of(file_name); }
   // Whether anything of that name exists (a file, a folder, a device).
   bool exists(std::string_view file_name) const { return folder_.exists(file_name); }
+  // Says that the console input is a terminal, where the user types: the
+  // end of its input is then told by the question, not by a line number.
+  void set_console_is_terminal(bool terminal);
   // Whether the console output is shown as UTF-8.
   bool console_utf8() const { return console_utf8_; }
   // Flushes the console and closes every file unit (end of the run,

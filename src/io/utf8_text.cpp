@@ -22,23 +22,31 @@ void write_text(std::ostream& out, std::string_view text, bool utf8) {
   if (utf8) {
     out << text;
   } else {
-    std::string cp850;
-    cp850_from_utf8(text, cp850);
-    out << cp850;
+    std::string ascii;
+    append_utf8_as_ascii(ascii, text);
+    out << ascii;
   }
 }
 
 void write_screen_text(std::ostream& out, std::string_view text, bool utf8) {
 #ifdef _WIN32
-  std::string crlf;
+  std::string lines;
   for (const char c : text) {
-    if (c == '\n') crlf.push_back('\r');
-    crlf.push_back(c);
+    if (c == '\n') lines.push_back('\r');
+    lines.push_back(c);
   }
-  write_text(out, crlf, utf8);
 #else
-  write_text(out, text, utf8);
+  const std::string_view lines = text;
 #endif
+  if (utf8) {
+    out << lines;
+  } else {
+    // The screen's own code: the bytes the program writes to the screen
+    // and the report.
+    std::string cp850;
+    cp850_from_utf8(lines, cp850);
+    out << cp850;
+  }
 }
 
 }  // namespace kestro

@@ -15,11 +15,14 @@ std::string utf8_from_cp850(std::string_view text);
 // form, and every byte that is not part of a valid UTF-8 sequence, is kept
 // as it is; the result is false when there was any such byte.
 bool cp850_from_utf8(std::string_view text, std::string& out);
-// Writes `text` (UTF-8) to `out`, converted to code page 850 unless the
-// stream is a terminal that expects UTF-8.
+// Writes a diagnostic `text` (UTF-8) to `out`: as it is for a terminal that
+// expects UTF-8, in plain ASCII without accents otherwise, so that no
+// stream of diagnostics ever holds bytes of a code page.
 void write_text(std::ostream& out, std::string_view text, bool utf8);
-// The same for standard output, which takes the screen's line ends: CR LF
-// on Windows, where it is written in binary like the screen's records.
+// A text (UTF-8: usage, tables) for standard output, which takes the
+// screen's line ends (CR LF on Windows, where it is written in binary like
+// the screen's records) and the screen's code: UTF-8 for a terminal that
+// expects it, code page 850 otherwise.
 void write_screen_text(std::ostream& out, std::string_view text, bool utf8);
 
 }  // namespace kestro

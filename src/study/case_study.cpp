@@ -106,8 +106,8 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
                          " no se puede leer (no es un archivo, o no hay permiso)"};
     }
     return Refusal{Refusal::Reason::kNoCaseFile,
-                   "no se encontro el archivo de datos " + quoted_name(case_file) +
-                       ": el nombre se usa tal como se escribe, con sus mayusculas y minusculas, "
+                   "no se encontró el archivo de datos " + quoted_name(case_file) +
+                       ": el nombre se usa tal como se escribe, con sus mayúsculas y minúsculas, "
                        "y se le agrega .CCC"};
   }
   // A case file that is the report under another name (a link) would be
@@ -116,7 +116,7 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
     io.close(UNIT_CASE);
     return Refusal{Refusal::Reason::kCaseIsReport,
                    quoted_name(case_file) + " y " + quoted_name(report_file) +
-                       " son el mismo archivo (un enlace): los resultados borrarian los datos; "
+                       " son el mismo archivo (un enlace): los resultados borrarían los datos; "
                        "el caso no se lee"};
   }
   return std::nullopt;
@@ -125,7 +125,7 @@ std::optional<Refusal> open_case_file(RecordIo& io, const CaseData& data) {
 std::optional<Refusal> lock_report(RecordIo& io, std::string_view report_file, ReportLock& lock) {
   if (lock.take(io.path_of(report_file)) != ReportLock::Outcome::kBusy) return std::nullopt;
   return Refusal{Refusal::Reason::kReportInUse,
-                 "otra corrida esta escribiendo " + quoted_name(report_file) +
+                 "otra corrida está escribiendo " + quoted_name(report_file) +
                      ": espere a que termine (o cierre la otra ventana) y corra este caso de nuevo"};
 }
 
@@ -151,8 +151,9 @@ std::optional<Refusal> prepare_network(RecordIo& io, CaseData& data) {
 }
 
 std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data,
-                                             ConfirmSection confirm) {
-  std::optional<Refusal> refusal = load_case(io, data, confirm);
+                                             ConfirmSection confirm,
+                                             const CaseAdjustment& adjustment) {
+  std::optional<Refusal> refusal = load_case(io, data, confirm, adjustment);
   if (!refusal && !case_declined(data)) refusal = prepare_network(io, data);
   if (refusal) data.data_ok.assign("NO");
   return refusal;

@@ -43,10 +43,10 @@ const FailureRow kRows[] = {
     {"csv_in_a_read_only_folder", Output::kCsv, Target::kReadOnlyFolder,
      "no se puede crear el archivo 'salida/red25.csv': no hay permiso", ""},
     {"table_on_a_full_disk", Output::kTable, Target::kFullDisk,
-     "no se puede escribir la tabla en la salida est\xA0ndar: no queda espacio en el disco",
+     "no se puede escribir la tabla en la salida estandar: no queda espacio en el disco",
      "                               ----------------"},
     {"table_on_a_read_only_descriptor", Output::kTable, Target::kReadOnlyFile,
-     "no se puede escribir la tabla en la salida est\xA0ndar: esta cerrado",
+     "no se puede escribir la tabla en la salida estandar: esta cerrado",
      "                               ----------------"},
 };
 
@@ -162,7 +162,7 @@ TEST(BatchFaultsFile, UnknownBusLeavesTheOlderReport) {
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_EQ(read_file(dir / ".err"), "kestro: f.faults, l\xA1nea 2: la barra 'NODO99' no existe en el caso\n");
+  EXPECT_EQ(read_file(dir / ".err"), "kestro: f.faults, linea 2: la barra 'NODO99' no existe en el caso\n");
   EXPECT_EQ(read_file(dir / ".out"), "");
   EXPECT_EQ(read_file(dir / "RED25.SAL"), "the report of an earlier study\n");
   std::size_t files = 0;

@@ -116,7 +116,7 @@ std::vector<CliRow> cli_rows() {
       {"help_short", {"-h"}, 0, "Uso: kestro", ""},
       {"help_before_a_bad_option", {"--help", "--bogus"}, 0, "Uso: kestro", ""},
       {"version", {"--version"}, 0, "BSD-3-Clause", ""},
-      {"unknown_option", {"--bogus", "--help"}, 2, "", "kestro: opci\xA2n desconocida '--bogus'"},
+      {"unknown_option", {"--bogus", "--help"}, 2, "", "kestro: opcion desconocida '--bogus'"},
       {"unknown_short_option", {"-x"}, 2, "", "desconocida '-x'"},
       {"option_without_its_value", {"--faults"}, 2, "", "--faults necesita un valor"},
       {"value_for_a_flag", {"--all-buses=1", "RED25"}, 2, "", "--all-buses no lleva valor"},
@@ -128,7 +128,7 @@ std::vector<CliRow> cli_rows() {
        "--zf vale solo con --all-buses"},
       {"zf_decimal_comma", {"-a", "--zf", "0,05", "RED25"}, 2, "", "punto decimal"},
       {"zf_one_number", {"-a", "--zf=1", "RED25"}, 2, "", "se espera R,X"},
-      {"zf_not_a_number", {"-a", "--zf", "x,0", "RED25"}, 2, "", "'x' no es un n\xA3mero"},
+      {"zf_not_a_number", {"-a", "--zf", "x,0", "RED25"}, 2, "", "'x' no es un numero"},
       {"mva_zero", {"-a", "--mva", "0", "RED25"}, 2, "", "mayor que 0"},
       {"mva_not_a_number", {"-a", "--mva=cien", "RED25"}, 2, "", "mayor que 0"},
       {"csv_over_the_case_file", {"-a", "--csv", "RED25.CCC", "RED25"}, 2, "",
@@ -137,15 +137,15 @@ std::vector<CliRow> cli_rows() {
        "es el archivo 'RED25.SAL'", "", "RED25.SAL"},
       {"missing_case_file", {"-a", "NOHAY"}, 3, "", "no se encontro el archivo de datos \"NOHAY.CCC\"",
        "", "NOHAY.SAL"},
-      {"case_name_too_long", {"-a", kName31}, 3, "", "tiene m\xA0s de 30 caracteres"},
+      {"case_name_too_long", {"-a", kName31}, 3, "", "tiene mas de 30 caracteres"},
       {"case_refused_by_the_checks", {"-a", "SINGEN"}, 3, "",
        "el caso no se puede calcular: EL CASO NO TIENE GENERADORES\n", "", "SINGEN.SAL"},
       {"missing_faults_file", {"-f", "NOHAY.faults", "RED25"}, 1, "",
        "no se puede leer el archivo de fallas 'NOHAY.faults'", "", "RED25.SAL"},
       {"mistakes_in_the_faults_file", {"-f", "bad.faults", "RED25"}, 1, "",
-       "bad.faults, l\xA1nea 4: el tipo de falla '5' no es 1, 2, 3 ni 4", "", "RED25.SAL"},
+       "bad.faults, linea 4: el tipo de falla '5' no es 1, 2, 3 ni 4", "", "RED25.SAL"},
       {"bus_not_in_the_case", {"-f", "unknown.faults", "RED25"}, 1, "",
-       "unknown.faults, l\xA1nea 3: la barra 'NODO33' no existe en el caso", "", "RED25.SAL"},
+       "unknown.faults, linea 3: la barra 'NODO33' no existe en el caso", "", "RED25.SAL"},
       {"csv_that_cannot_be_created", {"-a", "--csv", "nodir/x.csv", "RED25"}, 1, "",
        "no se puede crear el archivo 'nodir/x.csv'", "", "RED25.SAL"},
       {"malformed_case_file", {"-a", "MAL"}, 1, "", "kestro: MAL.CCC, linea 4, columnas 1-6 (Numero de Barras)"},
@@ -222,8 +222,8 @@ TEST(CommandLineText, EveryMistakeOfTheFaultsFileIsReportedAndNothingIsComputed)
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> lines = lines_of(run.err);
   ASSERT_EQ(lines.size(), 5u) << run.err;
-  const char* const lines_named[] = {"l\xA1nea 1:", "l\xA1nea 2:", "l\xA1nea 3:", "l\xA1nea 4:",
-                                     "l\xA1nea 6:"};
+  const char* const lines_named[] = {"linea 1:", "linea 2:", "linea 3:", "linea 4:",
+                                     "linea 6:"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("kestro: bad.faults, ", 0), 0u) << lines[i];
     EXPECT_NE(lines[i].find(lines_named[i]), std::string::npos) << lines[i];
@@ -281,7 +281,7 @@ TEST(BatchStudy, FaultWithoutAFiniteSolutionIsToldAndTheNextOneComputed) {
   const CliRun run = run_cli(dir.path(), {"-f", "f.faults", "-s", "--csv", "r.csv", "SINSOL"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "kestro: falla 1: la falla tipo 1 en la barra 'BARRA2' no tiene soluci\xA2n finita "
+            "kestro: falla 1: la falla tipo 1 en la barra 'BARRA2' no tiene solucion finita "
             "(vea SINSOL.SAL)\n");
   EXPECT_TRUE(read_file(dir / "SINSOL.SAL") == read_file(golden / "SINSOL.SAL.expected"));
   const std::vector<std::string> table = lines_of(run.out);

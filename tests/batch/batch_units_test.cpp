@@ -159,7 +159,7 @@ TEST(TextEncoding, EveryCodePage850ByteRoundTripsThroughUtf8) {
   write_text(terminal, "línea", true);
   write_text(file, "línea", false);
   EXPECT_EQ(terminal.str(), "línea");
-  EXPECT_EQ(file.str(), "l\xA1nea");
+  EXPECT_EQ(file.str(), "linea");  // plain ASCII: no byte of a code page
 }
 
 }  // namespace

@@ -359,14 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadRecord,
     ::testing::Values(
         BadRecordCase{"BARRA2BARRA3             0.0600 0.4X00 0.0200 0.1500\n",
-                      "T.CCC, linea 1, columnas 32-38 (Xo): '0.4X00' no es un numero"},
+                      "T.CCC, línea 1, columnas 32-38 (Xo): '0.4X00' no es un número"},
         BadRecordCase{"BARRA2BARRA3             0.06.0 0.4500 0.0200 0.1500\n",
-                      "columnas 25-31 (Ro): '0.06.0' no es un numero"},
-        BadRecordCase{"BARRA2BARRA3             0.0600\t0.4500\n", "(Xo): '?0.4500' no es un numero"},
+                      "columnas 25-31 (Ro): '0.06.0' no es un número"},
+        BadRecordCase{"BARRA2BARRA3             0.0600\t0.4500\n", "(Xo): '?0.4500' no es un número"},
         // The last line has no line end and stops inside the second value.
         BadRecordCase{"BARRA2BARRA3             0.0600 0.4",
                       "columnas 32-38 (Xo): el archivo termina a mitad del campo"},
-        BadRecordCase{"", "T.CCC: el archivo esta vacio; falta la linea 1 (datos de una linea)"}));
+        BadRecordCase{"", "T.CCC: el archivo está vacío; falta la línea 1 (datos de una linea)"}));
 
 TEST(BadRecord, LastLineWithoutLineEndCoveringTheLayoutIsRead) {
   CaseFile f("BARRA2BARRA3             0.0600 0.4500 0.0200 0.1500");

@@ -54,5 +54,30 @@ TEST(CodePage, TheListingsLettersBecomeTwoByteSequences) {
   EXPECT_EQ(got, "prefix N\xC3\xBAmero L\xC3\xADneas Tensi\xC3\xB3n");
 }
 
+// Diagnostics for a stream that takes no UTF-8 are plain ASCII: letters
+// lose their marks, the opening marks become the closing ones, anything
+// else beyond ASCII (and any byte that is no UTF-8) is '?'.
+TEST(CodePage, DiagnosticsLoseTheirAccentsButNoLetter) {
+  struct Row {
+    const char* utf8;
+    const char* ascii;
+  };
+  const Row rows[] = {
+      {"l\xC3\xADnea", "linea"},
+      {"\xC3\x91" "and\xC3\xBA ping\xC3\xBC" "ino", "Nandu pinguino"},
+      {"\xC2\xBFqu\xC3\xA9? \xC2\xA1s\xC3\xAD!", "?que? !si!"},
+      {"\xC3\x81\xC3\x89\xC3\x8D\xC3\x93\xC3\x9A\xC3\xA0\xC3\xA8\xC3\xAC\xC3\xB2\xC3\xB9", "AEIOUaeiou"},
+      {"\xC3\x9F\xC3\xBF\xC3\x87", "syC"},
+      {"100 \xE2\x82\xAC, 3\xC3\x97" "4", "100 ?, 3?4"},   // euro sign, times sign
+      {"corte\xFF", "corte?"},                              // a byte that is no UTF-8
+      {"BARRA\xA5", "BARRA?"},                              // nor is code page 850
+  };
+  for (const Row& row : rows) {
+    std::string got;
+    append_utf8_as_ascii(got, row.utf8);
+    EXPECT_EQ(got, row.ascii) << row.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace kestro

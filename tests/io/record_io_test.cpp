@@ -166,7 +166,7 @@ TEST(Write, AnswersAheadLetTheScreenGoOutInOnePiece) {
   EXPECT_EQ(c.screen.str(), "");
   std::int32_t type = 0;
   EXPECT_EQ(io_error_of([&] { c.io.read(UNIT_KEYBOARD, Layout("(I2)"), {in(type)}); }),
-            "teclado, linea 2, respuesta a \"Falla tipo:\": 'x' no es un numero entero");
+            "teclado, línea 2, respuesta a \"Falla tipo:\": 'x' no es un número entero");
   EXPECT_EQ(c.screen.str(), "");
   // The answers are used up: the question is shown before the program waits.
   c.io.write(UNIT_SCREEN, Layout("(/,T5,'Otra? ',$)"));
@@ -311,7 +311,7 @@ TEST(Read, TheLastLineWithoutALineEnd) {
   {  // shorter: the end of the input inside field 3
     Console c{"BARRA1BARRA2"};
     EXPECT_EQ(io_error_of([&] { read_items(c.io, UNIT_KEYBOARD, header, items()); }),
-              "teclado, linea 1: la respuesta termina sin fin de linea");
+              "teclado, línea 1: la respuesta termina sin fin de línea");
   }
 }
 
@@ -351,7 +351,7 @@ TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
               io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
                       {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])}, line_names);
             }),
-            "EJEMPLO.CCC, linea 6, columnas 25-31 (Ro): '0.x000' no es un numero");
+            "EJEMPLO.CCC, línea 6, columnas 25-31 (Ro): '0.x000' no es un número");
   // Without names, by its number; and the end of the file names the line
   // that is missing and what it should hold.
   ASSERT_TRUE(io.open_old(UNIT_CASE, "EJEMPLO.CCC"));
@@ -360,12 +360,12 @@ TEST(Diagnostic, NamesTheFileTheLineTheFieldAndTheLayout) {
               io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
                       {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
             }),
-            "EJEMPLO.CCC, linea 6, columnas 25-31 (campo 3): '0.x000' no es un numero");
+            "EJEMPLO.CCC, línea 6, columnas 25-31 (campo 3): '0.x000' no es un número");
   EXPECT_EQ(io_error_of([&] {
               io.read(UNIT_CASE, Layout("(2A6,12X,4F7.4)"),
                       {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])}, line_names);
             }),
-            "EJEMPLO.CCC: el archivo termina en la linea 6; falta la linea 7 (datos de una "
+            "EJEMPLO.CCC: el archivo termina en la línea 6; falta la línea 7 (datos de una "
             "linea)");
 }
 
@@ -379,20 +379,20 @@ TEST(Diagnostic, TheKeyboardNamesTheQuestion) {
   std::int32_t n = 0;
   const std::string bad = io_error_of([&] { c.io.read(UNIT_KEYBOARD, Layout("(I5)"), {in(n)}); });
   EXPECT_EQ(bad,
-            "teclado, linea 1, respuesta a \"Ingrese la resistencia de la falla :\": 'abc' no es "
-            "un numero entero");
+            "teclado, línea 1, respuesta a \"Ingrese la resistencia de la falla :\": 'abc' no es "
+            "un número entero");
   c.io.write(UNIT_SCREEN, Layout("(T20,'Falla tipo: ',$)"));
   const std::string end = io_error_of([&] { c.io.read_line(UNIT_KEYBOARD); });
-  EXPECT_EQ(end, "teclado: las respuestas terminan en la linea 1; falta la respuesta a \"Falla tipo:\"");
+  EXPECT_EQ(end, "teclado: las respuestas terminan en la línea 1; falta la respuesta a \"Falla tipo:\"");
   c.io.diagnose(end);
   EXPECT_EQ(errors.str(), "\nkestro: " + end + "\n");
-  // With no prompt pending, no empty line; text beyond ASCII in code page
-  // 850 for an error stream that is no UTF-8 terminal.
+  // With no prompt pending, no empty line; text beyond ASCII as plain ASCII
+  // for an error stream that is no UTF-8 terminal.
   std::ostringstream plain;
   c.io.set_diagnostics(plain, false, "");
   c.io.write(UNIT_SCREEN, Layout("('listo')"));
   c.io.diagnose("l\xC3\xADnea");
-  EXPECT_EQ(plain.str(), "l\xA1nea\n");
+  EXPECT_EQ(plain.str(), "linea\n");
 }
 
 // Whether the screen is shown at every prompt (a keyboard that waits for
@@ -420,8 +420,8 @@ TEST(Diagnostic, TheQuestionIsTheSameWithAnswersAhead) {
     return said;
   };
   const std::vector<std::string> expected = {
-      "teclado, linea 3, respuesta a \"pregunta?\": 'x' no es un numero entero",
-      "teclado: las respuestas terminan en la linea 3; falta la respuesta a \"Ultima?\""};
+      "teclado, línea 3, respuesta a \"pregunta?\": 'x' no es un número entero",
+      "teclado: las respuestas terminan en la línea 3; falta la respuesta a \"Ultima?\""};
   EXPECT_EQ(messages(false), expected);
   EXPECT_EQ(messages(true), expected);
 }
@@ -434,12 +434,12 @@ TEST(Diagnostic, Messages) {
   };
   const Case cases[] = {
       {"", "(A1)", "teclado: no hay ninguna respuesta"},
-      {"  1.5\n", "(I6)", "teclado, linea 1: '1.5' no es un numero entero"},
+      {"  1.5\n", "(I6)", "teclado, línea 1: '1.5' no es un número entero"},
       // Code page 850 shown as UTF-8, control bytes as '?'.
-      {"\xA3\n", "(I6)", "teclado, linea 1: '\xC3\xBA' no es un numero entero"},
-      {"\t1\n", "(I6)", "teclado, linea 1: '?1' no es un numero entero"},
-      {"99999999999\n", "(I11)", "teclado, linea 1: '99999999999' es un numero demasiado grande"},
-      {" 1.5E\n", "(F6.2)", "teclado, linea 1: '1.5E' tiene un exponente sin cifras"},
+      {"\xA3\n", "(I6)", "teclado, línea 1: '\xC3\xBA' no es un número entero"},
+      {"\t1\n", "(I6)", "teclado, línea 1: '?1' no es un número entero"},
+      {"99999999999\n", "(I11)", "teclado, línea 1: '99999999999' es un número demasiado grande"},
+      {" 1.5E\n", "(F6.2)", "teclado, línea 1: '1.5E' tiene un exponente sin cifras"},
   };
   for (const Case& c : cases) {
     Console con{c.input};
@@ -464,7 +464,7 @@ TEST(Diagnostic, Messages) {
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
   con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)});
   EXPECT_EQ(io_error_of([&] { con.io.read(UNIT_KEYBOARD, Layout("(A1)"), {in(a)}); }),
-            "teclado: las respuestas terminan en la linea 2");
+            "teclado: las respuestas terminan en la línea 2");
 }
 
 // ---------------------------------------------------------------------------
@@ -616,7 +616,7 @@ TEST(Units, TheEngineServesTheUnitsItIsDeclared) {
   io.read(1, Layout("(A1)"), {in(a)});
   // The terminal has no second answer: the program would wait for it.
   EXPECT_EQ(io_error_of([&] { io.read(1, Layout("(A1)"), {in(a)}); }),
-            "the terminal: las respuestas terminan en la linea 1");
+            "the terminal: las respuestas terminan en la línea 1");
   EXPECT_EQ(read_file(dir / "LOG"), "");  // still in the engine's buffer
   EXPECT_EQ(read_file(dir / "JOURNAL"), records({"noted"}));
   const std::string error = io_error_of([&] { io.open_new(7, "D"); });

@@ -289,12 +289,12 @@ struct PrefaultRow {
 };
 
 TEST(PrefaultVoltage, OutsideZeroToTwoOrBeyondAnyNumberIsRefusedWhereItStands) {
-  const std::string place = "T.CCC, linea 4, columnas 31-38 (Tension de prefalla (PU)): ";
+  const std::string place = "T.CCC, línea 4, columnas 31-38 (Tension de prefalla (PU)): ";
   const std::string range =
-      " no es una tension de prefalla: debe ser mayor que 0 y no pasar de 2 pu (0 o en blanco "
+      " no es una tensión de prefalla: debe ser mayor que 0 y no pasar de 2 pu (0 o en blanco "
       "vale 1.0)";
   const PrefaultRow rows[] = {
-      {"1.0E+39 ", place + "numero demasiado grande (el mayor es 3.4E+38)"},
+      {"1.0E+39 ", place + "número demasiado grande (el mayor es 3.4E+38)"},
       {" -0.9500", place + "-0.95" + range},
       {"  2.0001", place + "2.0001" + range},
       {" 1.0E+30", place + "1e+30" + range},

@@ -1169,7 +1169,7 @@ TEST(BadInputSignal, ARunEndedAtAPromptKeepsItsReport) {
                                cut_line("SE CERRO LA TERMINAL (SIGHUP)");
   EXPECT_TRUE(read_file(dir / "CASO.SAL") == expected)
       << first_difference(read_file(dir / "CASO.SAL"), expected);
-  EXPECT_EQ(read_file(dir / "err"), "\nkestro: corrida terminada: se cerr\xA2 la terminal (SIGHUP)\n");
+  EXPECT_EQ(read_file(dir / "err"), "\nkestro: corrida terminada: se cerro la terminal (SIGHUP)\n");
 }
 #endif
 

@@ -214,7 +214,7 @@ TEST(BoundedInputs, StopTheRunWithAMessage) {
   const std::string long_line(70000, '1');
   const std::vector<Row> rows = {
       {"faults file without end", {"--faults", "/dev/zero", "EJEMPLO"}, "", "", false,
-       "kestro: /dev/zero: el archivo de fallas supera el m\xA0ximo de 64 MiB\n"},
+       "kestro: /dev/zero: el archivo de fallas supera el maximo de 64 MiB\n"},
       {"case file line without end", {"--all-buses", "EJEMPLO"}, "TITULO\n" + long_line + "\n", "", false,
        "kestro: EJEMPLO.CCC: la linea 2 tiene mas de 65536 caracteres, el maximo que se lee\n"},
       {"answers without end", {}, "", "EJEMPLO\n", true,
