@@ -2,8 +2,10 @@
 #   KESTRO_PACKAGE_MAINTAINER  the Maintainer field, "Name <address>", set at
 #                              configure time (-DKESTRO_PACKAGE_MAINTAINER=...)
 #   KESTRO_MAN_PAGE            the manual page to install, gzipped where gzip is
+#   KESTRO_MAN_PAGE_ES         the Spanish manual page, the same way, to be
+#                              installed as KESTRO_MAN_PAGE_ES_NAME in es/man1
 #   KESTRO_CHANGELOG           the changelog to install (changelog.gz)
-# Both files are compressed with gzip -9n: no name and no time stamp in the
+# The files are compressed with gzip -9n: no name and no time stamp in the
 # header, so that the same sources give the same package bytes.
 
 set(KESTRO_PACKAGE_MAINTAINER "The kestro developers <kestro@example.org>"
@@ -24,11 +26,14 @@ endif()
 
 find_program(KESTRO_GZIP gzip)
 set(KESTRO_MAN_PAGE ${PROJECT_SOURCE_DIR}/docs/kestro.1)
+set(KESTRO_MAN_PAGE_ES ${PROJECT_SOURCE_DIR}/docs/kestro.es.1)
+set(KESTRO_MAN_PAGE_ES_NAME kestro.1)
 set(KESTRO_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/debian/changelog)
 if(KESTRO_GZIP)
   set(KESTRO_DOC_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
   set(KESTRO_COMPRESSED)
-  foreach(pair "docs/kestro.1|kestro.1" "packaging/debian/changelog|changelog")
+  foreach(pair "docs/kestro.1|kestro.1" "docs/kestro.es.1|kestro.es.1"
+               "packaging/debian/changelog|changelog")
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 source)
     list(GET pair 1 name)
@@ -44,5 +49,7 @@ if(KESTRO_GZIP)
   endforeach()
   add_custom_target(kestro_compressed_docs ALL DEPENDS ${KESTRO_COMPRESSED})
   set(KESTRO_MAN_PAGE ${KESTRO_DOC_BUILD_DIR}/kestro.1.gz)
+  set(KESTRO_MAN_PAGE_ES ${KESTRO_DOC_BUILD_DIR}/kestro.es.1.gz)
+  set(KESTRO_MAN_PAGE_ES_NAME kestro.1.gz)
   set(KESTRO_CHANGELOG ${KESTRO_DOC_BUILD_DIR}/changelog.gz)
 endif()
