@@ -258,7 +258,10 @@ std::string bus_name(int b) {
 void fill_case(const Network& net, CaseData& data) {
   data.bus_count = net.buses;
   data.prefault_voltage = 1.0f;
-  data.yd_clock_index = 1;
+  // No phase shift: the shifts play no part in the matrices, and with the
+  // winding codes drawn at random most meshes would close loops whose
+  // shifts disagree, which the checks of the case refuse.
+  data.yd_clock_index = 0;
   data.data_ok.assign("SI");
   int k = 0;
   for (const char kind : {'L', 'T', 'G'}) {

@@ -20,7 +20,9 @@ some more of them closing meshes, 1 to 5 generators on distinct buses.
 Connections of windings and generators are drawn from YN, Y and D (a
 network is drawn again when a part of its zero-sequence network joining
 two or more buses has no path to earth: the program refuses such a case as
-singular), the clock index from 0 to 11, the prefault voltage is 1.0 (written as 0) or
+singular), the clock index from 0 to 11 (a network is drawn again when the
+phase shifts around one of its loops do not add up to a whole turn, which
+the program refuses too), the prefault voltage is 1.0 (written as 0) or
 0.95 to 1.10 pu; impedances lie in the ranges of transmission and
 distribution data in per unit, written with four decimals.  Each run
 computes 1 to 6 faults of random type at random buses, through a fault
@@ -82,6 +84,39 @@ def zero_sequence_floats(buses, lines, transformers, generators):
     return any(n > 1 and r != root("earth") for r, n in sizes.items())
 
 
+def loop_shifts_disagree(buses, lines, transformers, clock):
+    """True when some loop of lines and transformers has phase shifts that
+    do not add up to a whole turn: the program refuses such a case.  A
+    transformer from a delta to a wye winding shifts by clock x 30 degrees,
+    one from a wye to a delta by as much the other way."""
+    parent = {b: b for b in buses}
+    angle = {b: 0 for b in buses}  # relative to parent[b]
+
+    def root(b):
+        total = 0
+        while parent[b] != b:
+            total += angle[b]
+            b = parent[b]
+        return b, total % 360
+
+    def shift(ca, cb):
+        if ca == "D " and cb != "D ":
+            return clock * 30
+        if ca != "D " and cb == "D ":
+            return -clock * 30
+        return 0
+
+    branches = [(a, b, 0) for a, b in lines] + [(a, b, shift(ca, cb)) for a, b, ca, cb in transformers]
+    for a, b, s in branches:
+        (ra, at_a), (rb, at_b) = root(a), root(b)
+        if ra != rb:
+            parent[rb] = ra
+            angle[rb] = (at_a + s - at_b) % 360
+        elif (at_b - at_a - s) % 360 != 0:
+            return True
+    return False
+
+
 def random_case(rng, name):
     while True:
         case = draw_case(rng, name)
@@ -108,6 +143,8 @@ def draw_case(rng, name):
     if zero_sequence_floats(buses, lines, transformers, generators):
         return None
     clock = rng.randint(0, 11)
+    if loop_shifts_disagree(buses, lines, transformers, clock):
+        return None
     prefault = 0.0 if rng.random() < 0.5 else u(rng, 0.95, 1.10)
 
     out = ["CASO ALEATORIO %s" % name, "RED DE %d BARRAS" % nb,

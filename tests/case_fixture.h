@@ -29,6 +29,11 @@ class CaseFixture {
   bool opened() const { return opened_; }
   RecordIo& io() { return *io_; }
   CaseData& data() { return *data_; }
+  // What was written to the screen so far.
+  std::string screen() {
+    io_->flush_screen();
+    return screen_.str();
+  }
   // The report as far as it was written; the report unit is closed.
   std::string report() {
     io_->close(UNIT_REPORT);

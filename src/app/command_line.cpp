@@ -9,6 +9,7 @@
 #include "io/io_messages.h"
 #include "io/utf8_text.h"
 #include "app/fault_impedance_option.h"
+#include "app/rating_option_values.h"
 #include "study/case_study.h"
 #include "study/fault_impedance.h"
 
@@ -20,7 +21,26 @@ namespace kestro {
 
 namespace {
 
-enum class Id { kHelp, kVersion, kFaults, kAllBuses, kZf, kCsv, kSummary, kMva, kReport };
+enum class Id {
+  kHelp,
+  kVersion,
+  kFaults,
+  kAllBuses,
+  kZf,
+  kCsv,
+  kSummary,
+  kMva,
+  kReport,
+  kIec,
+  kKv,
+  kVoltageFactor,
+  kLineTemperature,
+  kKappa,
+  kFrequency,
+  kMinimumTime,
+  kFaultDuration,
+  kRatings,
+};
 
 struct Option {
   std::string_view long_name;
@@ -35,6 +55,12 @@ constexpr Option kOptions[] = {
     {"zf", 'z', true, Id::kZf},              {"csv", 'c', true, Id::kCsv},
     {"summary", 's', false, Id::kSummary},   {"mva", 'm', true, Id::kMva},
     {"report", 'r', true, Id::kReport},
+    // The rating study's options have no one-letter form.
+    {"iec", '\0', true, Id::kIec},          {"kv", '\0', true, Id::kKv},
+    {"c", '\0', true, Id::kVoltageFactor},  {"line-temperature", '\0', true, Id::kLineTemperature},
+    {"kappa", '\0', true, Id::kKappa},      {"frequency", '\0', true, Id::kFrequency},
+    {"tmin", '\0', true, Id::kMinimumTime}, {"tk", '\0', true, Id::kFaultDuration},
+    {"ratings", '\0', true, Id::kRatings},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -98,9 +124,37 @@ class Parser {
         return set_mva(flag, value);
       case Id::kReport:
         return set_file(flag, value, cl_.report_file);
+      case Id::kIec:
+        return take(flag, value, read_iec_case);
+      case Id::kKv:
+        seen_.kv = true;
+        return take(flag, value, read_kv);
+      case Id::kVoltageFactor:
+        seen_.c = true;
+        return take(flag, value, read_voltage_factor);
+      case Id::kLineTemperature:
+        seen_.line_temperature = true;
+        return take(flag, value, read_line_temperature);
+      case Id::kKappa:
+        seen_.kappa = true;
+        return take(flag, value, read_kappa_method);
+      case Id::kFrequency:
+        seen_.frequency = true;
+        return take(flag, value, read_frequency);
+      case Id::kMinimumTime:
+        seen_.tmin = true;
+        return take(flag, value, read_minimum_time);
+      case Id::kFaultDuration:
+        seen_.tk = true;
+        return take(flag, value, read_fault_duration);
+      case Id::kRatings:
+        seen_.ratings = true;
+        return set_file(flag, value, cl_.rating.ratings_file);
     }
     return true;
   }
+
+  const RatingOptionsSeen& rating_options_seen() const { return seen_; }
 
   bool fail(std::string message) {
     cl_.action = CommandLine::Action::kUsageError;
@@ -115,6 +169,14 @@ class Parser {
   bool set_file(std::string_view flag, std::string_view value, std::string& file) {
     if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un archivo");
     file = value;
+    return true;
+  }
+
+  // A value of a rating option, read by `reader`.
+  bool take(std::string_view flag, std::string_view value,
+            std::string (*reader)(std::string_view, RatingOptions&)) {
+    const std::string why = reader(value, cl_.rating);
+    if (!why.empty()) return fail(std::string(flag) + " " + why);
     return true;
   }
 
@@ -144,6 +206,7 @@ class Parser {
 
   CommandLine& cl_;
   bool options_seen_ = false;
+  RatingOptionsSeen seen_;
 };
 
 }  // namespace
@@ -235,6 +298,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("--zf vale solo con --all-buses");
     return cl;
   }
+  if (const std::string why = rating_options_mistake(cl, parser.rating_options_seen());
+      !why.empty()) {
+    parser.fail(why);
+    return cl;
+  }
   const std::string_view name = operands[0];
   if (name.find_first_of("\r\n") != std::string_view::npos) {
     parser.fail("el nombre del caso no puede tener saltos de línea");
@@ -245,7 +313,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("el nombre del caso está vacío");
     return cl;
   }
-  cl.summary = cl.summary || cl.all_buses || cl.mva_given;
+  cl.summary = cl.summary || cl.all_buses || cl.mva_given || cl.rating.given;
   cl.action = CommandLine::Action::kBatch;
   return cl;
 }
@@ -266,6 +334,9 @@ std::string usage_text() {
          "                        estándar (siempre con --all-buses)\n"
          "  -m, --mva=BASE        agrega a la tabla la potencia trifásica en MVA\n"
          "  -c, --csv=ARCHIVO     todos los resultados en CSV (UTF-8)\n"
+         "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
+         "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
+         "                        --tk --ratings (vea man kestro)\n"
          "  -h, --help            muestra esta ayuda\n"
          "  -V, --version         muestra la versión\n"
          "\n"

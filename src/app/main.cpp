@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
       break;
   }
   kestro::install_interruption_handlers();
-  return kestro::run_batch(cl, std::cin, std::cout, std::cerr, kestro::screen_wants_utf8(),
+  // The table of a rating study follows the locale also when it goes to a
+  // file; the other tables are UTF-8 on a terminal that expects it only.
+  const bool out_utf8 = cl.rating.given ? kestro::locale_wants_utf8() : kestro::screen_wants_utf8();
+  return kestro::run_batch(cl, std::cin, std::cout, std::cerr, out_utf8,
                            kestro::errors_want_utf8());
 }

@@ -15,12 +15,15 @@
 #include "batch/csv_export.h"
 #include "batch/fault_level_table.h"
 #include "batch/faults_file.h"
+#include "batch/rating_study.h"
 #include "batch/staged_output.h"
 #include "fault/fault_computation.h"
 #include "io/io_messages.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "model/units.h"
+#include "rating/branch_ratios.h"
+#include "rating/voltage_factor.h"
 #include "report/fault_report.h"
 #include "study/case_study.h"
 #include "study/exit_status.h"
@@ -91,19 +94,8 @@ class BatchStudy {
     bool whole = true;
     if (standard_input) {
       whole = read_at_most(in, text);
-    } else {
-      const fs::path path = path_of(cl_.faults_file);
-      std::error_code ec;
-      std::ifstream f(path, std::ios::binary);
-      if (!f || fs::is_directory(path, ec)) {
-        diagnose("no se puede leer el archivo de fallas " + quoted(cl_.faults_file));
-        return false;
-      }
-      whole = read_at_most(f, text);
-      if (f.bad()) {
-        diagnose("no se puede leer el archivo de fallas " + quoted(cl_.faults_file));
-        return false;
-      }
+    } else if (!read_input_file(cl_.faults_file, "de fallas", text)) {
+      return false;
     }
     if (!whole) {
       diagnose(faults_label_ + ": el archivo de fallas supera el máximo de " +
@@ -119,6 +111,46 @@ class BatchStudy {
     }
     fault_lines_ = std::move(file.faults);
     return true;
+  }
+
+  // The inputs of a rating study, read before the case: the faults are
+  // bolted, the base voltages and the ratings files read whole; false after
+  // reporting every mistake.
+  bool read_rating_inputs() {
+    const RatingOptions& o = cl_.rating;
+    bool good = true;
+    for (const FaultLine& f : fault_lines_) {
+      float r = 0.0f;
+      float x = 0.0f;
+      read_fault_impedance(f.r_text, r);
+      read_fault_impedance(f.x_text, x);
+      if (r != 0.0f || x != 0.0f) {
+        diagnose(faults_label_ + ", línea " + std::to_string(f.line) +
+                 ": con --iec las fallas son francas: R y X deben ser 0");
+        good = false;
+      }
+    }
+    std::string text;
+    if (!o.kv_file.empty()) {
+      if (!read_input_file(o.kv_file, "de tensiones", text)) return false;
+      BaseVoltagesFile file = parse_base_voltages(text);
+      for (const std::string& m : file.mistakes) diagnose(o.kv_file + ", " + m);
+      if (file.mistakes.empty() && file.voltages.empty()) {
+        diagnose(o.kv_file + ": no hay ninguna tensión base");
+        good = false;
+      }
+      good = good && file.mistakes.empty();
+      kv_lines_ = std::move(file.voltages);
+    }
+    if (!o.ratings_file.empty()) {
+      text.clear();
+      if (!read_input_file(o.ratings_file, "de valores asignados", text)) return false;
+      RatingsFile file = parse_ratings(text);
+      for (const std::string& m : file.mistakes) diagnose(o.ratings_file + ", " + m);
+      good = good && file.mistakes.empty();
+      rating_lines_ = std::move(file.ratings);
+    }
+    return good;
   }
 
   // The whole study on `io` and the workspace; returns the exit status.
@@ -153,7 +185,8 @@ class BatchStudy {
                     IoFault::kOpenError, UNIT_REPORT);
     }
     open_report(io, report_->path().string(), report_file_);
-    const std::optional<Refusal> refusal = load_and_prepare_case(io, data, accept_section);
+    const std::optional<Refusal> refusal =
+        load_and_prepare_case(io, data, accept_section, case_adjustment());
     io.close(UNIT_CASE);
     if (refusal) {
       // Nothing was computed: the older report stays as it was.
@@ -172,13 +205,26 @@ class BatchStudy {
       report_->discard();
       return EXIT_INPUT_ERROR;
     }
+    if (cl_.rating.given) {
+      if (const int status = prepare_rating(data); status != EXIT_COMPUTED) {
+        // Nothing is computed, and the older report stays as it was.
+        io.close(UNIT_REPORT);
+        report_->discard();
+        return status;
+      }
+    }
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
       ws.fault_spec = faults[i].spec;
+      // A rating study takes the voltage factor of the bus for the prefault voltage.
+      if (cl_.rating.given) {
+        data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
+      }
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
     }
+    if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
     io.close(UNIT_REPORT);
     keep_report();
@@ -211,8 +257,10 @@ class BatchStudy {
       if (status != EXIT_COMPUTED) csv_->discard();
     }
     if (status == EXIT_COMPUTED && cl_.summary) {
-      write_screen_text(out, format_fault_level_table(table_, cl_.mva_given ? cl_.mva_base : 0.0f),
-                        out_utf8);
+      const std::string table =
+          cl_.rating.given ? format_rating_table(rating_, cl_.rating, mva_base())
+                           : format_fault_level_table(table_, cl_.mva_given ? cl_.mva_base : 0.0f);
+      write_screen_text(out, table, out_utf8);
       out.flush();
       if (!out) {
         diagnose(std::string("no se puede escribir la tabla en la salida estándar: ") +
@@ -239,6 +287,14 @@ class BatchStudy {
       files.push_back({"--faults", "de fallas", cl_.faults_file,
                        path_of(cl_.faults_file), false});
     }
+    if (!cl_.rating.kv_file.empty()) {
+      files.push_back({"--kv", "de tensiones", cl_.rating.kv_file, path_of(cl_.rating.kv_file),
+                       false});
+    }
+    if (!cl_.rating.ratings_file.empty()) {
+      files.push_back({"--ratings", "de valores asignados", cl_.rating.ratings_file,
+                       path_of(cl_.rating.ratings_file), false});
+    }
     if (!cl_.csv_file.empty()) {
       files.push_back({"--csv", "de --csv", cl_.csv_file, path_of(cl_.csv_file),
                        true});
@@ -246,6 +302,94 @@ class BatchStudy {
     // The case's own two files are compared when the case file is opened.
     if (own_report && same_file(files[0].path, files[1].path)) files.erase(files.begin());
     return files;
+  }
+
+  // The whole text of the input file `name`, `of` saying which it is in a
+  // message ("de fallas"); false after saying why it cannot be read.
+  bool read_input_file(const std::string& name, std::string_view of, std::string& text) {
+    const fs::path path = path_of(name);
+    const std::string cannot =
+        "no se puede leer el archivo " + std::string(of) + " " + quoted(name);
+    std::error_code ec;
+    std::ifstream f(path, std::ios::binary);
+    if (!f || fs::is_directory(path, ec)) {
+      diagnose(cannot);
+      return false;
+    }
+    const bool whole = read_at_most(f, text);
+    if (f.bad()) {
+      diagnose(cannot);
+      return false;
+    }
+    if (!whole) {
+      diagnose(name + ": el archivo " + std::string(of) + " supera el máximo de " +
+               std::to_string(MAX_FAULTS_FILE_BYTES >> 20) + " MiB");
+      return false;
+    }
+    return true;
+  }
+
+  double mva_base() const { return cl_.mva_given ? static_cast<double>(cl_.mva_base) : 0.0; }
+
+  // A rating study lists and computes the case with its voltage factor for
+  // the prefault voltage and, for the minimum currents, the line
+  // resistances at the conductors' end temperature.
+  CaseAdjustment case_adjustment() {
+    CaseAdjustment adjustment;
+    if (!cl_.rating.given) return adjustment;
+    rating_.listed_c = listed_voltage_factor(cl_.rating, kv_lines_);
+    adjustment.prefault_voltage = static_cast<float>(rating_.listed_c);
+    if (cl_.rating.study_case == StudyCase::minimum) {
+      rating_.line_resistance_factor = resistance_temperature_factor(cl_.rating.line_temperature);
+      adjustment.line_resistance_factor = rating_.line_resistance_factor;
+    }
+    return adjustment;
+  }
+
+  // The base voltages and ratings matched to the case's buses, and each
+  // bus's figures; EXIT_INPUT_ERROR (a file that does not fit the case) or
+  // EXIT_NOT_COMPUTED after the diagnostics.
+  int prepare_rating(const CaseData& data) {
+    const RatingOptions& o = cl_.rating;
+    std::vector<double> kv;
+    bool fits = true;
+    if (!o.kv_file.empty()) {
+      BusBaseVoltages voltages = base_voltages_of_buses(data, kv_lines_);
+      for (const std::string& m : voltages.mistakes) diagnose(o.kv_file + ", " + m);
+      fits = voltages.mistakes.empty();
+      kv = std::move(voltages.kv);
+    }
+    if (!o.ratings_file.empty()) {
+      BusRatingTable table = ratings_of_buses(data, rating_lines_);
+      for (const std::string& m : table.mistakes) diagnose(o.ratings_file + ", " + m);
+      fits = fits && table.mistakes.empty();
+      bus_ratings_ = std::move(table.by_bus);
+      rating_.ratings_given = true;
+    }
+    if (!fits) return EXIT_INPUT_ERROR;
+    std::optional<std::vector<BusFigures>> buses = bus_figures(data, o, kv);
+    if (!buses) {
+      diagnose("el caso no se puede calcular: la red de secuencia positiva a la frecuencia "
+               "equivalente del método C no tiene solución (use --kappa B)");
+      return EXIT_NOT_COMPUTED;
+    }
+    rating_.buses = std::move(*buses);
+    rating_.names.assign(data.bus_name, data.bus_name + data.bus_rows() + 1);
+    rating_.safety_factor = has_branch_at_or_above_method_b_ratio(data);
+    rating_.c_varies = voltage_factor_varies(o, kv);
+    return EXIT_COMPUTED;
+  }
+
+  double bus_c(int bus) const { return rating_.buses[static_cast<std::size_t>(bus)].c; }
+
+  // The duty of the switchgear, once every fault is computed.
+  void write_duties(const CaseData& data) {
+    rating_.duties = duty_rows(rating_.faults, rating_.buses, bus_ratings_, cl_.rating, mva_base());
+    if (csv_) {
+      errno = 0;
+      write_csv_duties(*csv_stream_, data, rating_.duties);
+      if (!*csv_stream_) throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
+    }
   }
 
   // The CSV file, created before the case is read, so that a name that
@@ -334,9 +478,20 @@ class BatchStudy {
                report_name_ + ")");
     }
     if (cl_.summary) add_to_fault_levels(table_, data, spec, results);
+    FaultFigures figures;
+    if (cl_.rating.given) {
+      const BusFigures& bus = rating_.buses[static_cast<std::size_t>(spec.fault_bus)];
+      figures = fault_figures(number, spec, results, bus, cl_.rating);
+      rating_.faults.push_back(figures);
+    }
     if (csv_) {
       errno = 0;
       write_csv_fault(*csv_stream_, number, data, spec, results);
+      if (cl_.rating.given) {
+        write_csv_rating_figures(*csv_stream_, data, spec, figures,
+                                 rating_.buses[static_cast<std::size_t>(spec.fault_bus)],
+                                 mva_base());
+      }
       if (!*csv_stream_) throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
     }
   }
@@ -350,6 +505,10 @@ class BatchStudy {
   bool errors_utf8_;
   std::string faults_label_ = "--all-buses";
   std::vector<FaultLine> fault_lines_;
+  std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
+  std::vector<RatingLine> rating_lines_;       // --ratings
+  std::vector<std::optional<BusRatings>> bus_ratings_;
+  RatingResults rating_;
   std::string report_file_;  // as the run opens it
   std::string report_name_;  // as diagnostics name it (UTF-8)
   ReportLock lock_;  // released after the outputs are kept or removed
@@ -370,6 +529,7 @@ int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::
   io.set_diagnostics(errors, errors_utf8, "kestro: ", false);
   BatchStudy study(cl, io, errors, errors_utf8);
   if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
+  if (cl.rating.given && !study.read_rating_inputs()) return EXIT_INPUT_ERROR;
   int status = EXIT_COMPUTED;
   try {
     const WorkspacePtr workspace = zeroed_workspace();

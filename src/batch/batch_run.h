@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "batch/rating_study.h"
+
 namespace kestro {
 
 // What a batch study computes and where it writes.
@@ -23,6 +25,7 @@ struct BatchOptions {
   bool summary = false;     // --summary, implied by --all-buses and --mva
   bool mva_given = false;   // --mva
   float mva_base = 0.0f;    // MVA
+  RatingOptions rating;     // --iec and the options of a rating study
 };
 
 // Runs the study `cl` describes and returns the exit status.  `in` is read only for "--faults -".  Diagnostics go to `errors`

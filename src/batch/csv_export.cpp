@@ -9,20 +9,16 @@
 
 #include "io/record_io.h"
 #include "io/utf8_text.h"
+#include "rating/base_quantities.h"
 #include "report/polar.h"
 
 namespace kestro {
 
 namespace {
 
-// Nine significant digits read back to the same float (what "%.9g" writes),
-// always with a decimal point ("0.0", "1.0e+10"), so that a reader that
-// guesses a column's type from its text (pandas, a spreadsheet) takes every
-// value for a real number, even where all of them happen to be whole.
-void append_number(std::string& line, float value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
-  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+// The text of a number with a decimal point, added where it has none
+// ("0" becomes "0.0", "1e+10" becomes "1.0e+10").
+void append_with_point(std::string& line, std::string_view text) {
   if (text.find('.') != std::string_view::npos) {
     line += text;
     return;
@@ -31,6 +27,24 @@ void append_number(std::string& line, float value) {
   line += text.substr(0, exponent);
   line += ".0";
   line += text.substr(exponent);
+}
+
+// Nine significant digits read back to the same float (what "%.9g" writes),
+// always with a decimal point ("0.0", "1.0e+10"), so that a reader that
+// guesses a column's type from its text (pandas, a spreadsheet) takes every
+// value for a real number, even where all of them happen to be whole.
+void append_number(std::string& line, float value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+  append_with_point(line, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+// A figure worked in double precision (the rating study's): nine
+// significant digits, with a decimal point as above.
+void append_number(std::string& line, double value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
+  append_with_point(line, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 std::string number(float value) {
@@ -185,6 +199,97 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
   write_branch_rows(out, line, f, data, r, data.line_range(), "corriente_linea", false);
   write_branch_rows(out, line, f, data, r, data.transformer_range(), "corriente_trafo", true);
   write_generator_rows(out, line, f, data, r);
+}
+
+namespace {
+
+// The columns up to the quantity of a figure of the rating study at the
+// faulted bus (r_falla and x_falla are those of the fault, 0.0 here).
+std::string rating_head(const CaseData& data, int number, int bus, FaultType type) {
+  return std::to_string(number) + "," + csv_name(data.bus_name[bus].view()) + "," +
+         std::to_string(menu_digit(type)) + ",0.0,0.0,";
+}
+
+// One figure: a real value, modulo the same, imag and angulo 0.0.
+void figure_row(std::ostream& out, const std::string& fault, std::string_view name, int bus,
+                const CaseData& data, std::string_view component, double value) {
+  std::string line = fault;
+  line += name;
+  line += ',';
+  line += std::to_string(bus);
+  line += ',';
+  line += csv_name(data.bus_name[bus].view());
+  line += ",,,";
+  line += component;
+  line += ',';
+  append_number(line, value);
+  line += ",0.0,";
+  append_number(line, value);
+  line += ",0.0\n";
+  out << line;
+}
+
+}  // namespace
+
+void write_csv_rating_figures(std::ostream& out, const CaseData& data, const FaultSpec& fault_spec,
+                              const FaultFigures& f, const BusFigures& b, double mva_base) {
+  if (!f.finite) return;
+  const int k = fault_spec.fault_bus;
+  const std::string fault = std::to_string(f.number) + "," + csv_name(data.bus_name[k].view()) +
+                            "," + std::to_string(menu_digit(f.type)) + "," +
+                            number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
+  auto row = [&](std::string_view name, double value, std::string_view component = {}) {
+    figure_row(out, fault, name, k, data, component, value);
+  };
+  const bool dlg = f.type == FaultType::double_line_to_ground;
+  row("ikss", f.ikss);
+  if (b.kv > 0.0) {
+    auto ka = [&](double pu) { return kiloamperes(pu, mva_base, b.kv); };
+    row("ikss_ka", ka(f.ikss));
+    if (dlg) row("ikss_tierra_ka", ka(f.ikss_earth), "n");
+    row("ip_ka", ka(f.ip));
+    row("idc_ka", ka(f.idc));
+    row("ib_ka", ka(f.ib));
+    row("ib_asim_ka", ka(f.ib_asym));
+    row("ith_ka", ka(f.ith));
+  } else {
+    if (dlg) row("ikss_tierra", f.ikss_earth, "n");
+    row("ip", f.ip);
+    row("idc", f.idc);
+    row("ib", f.ib);
+    row("ib_asim", f.ib_asym);
+    row("ith", f.ith);
+  }
+  if (mva_base > 0.0 && f.type == FaultType::three_phase) {
+    row("skss_mva", fault_level_mva(f.ikss, mva_base));
+  }
+  row("r_x", b.r_over_x);
+  row("kappa", b.kappa);
+  row("c", b.c);
+}
+
+void write_csv_duties(std::ostream& out, const CaseData& data, const std::vector<DutyRow>& duties) {
+  for (const DutyRow& d : duties) {
+    std::string line = rating_head(data, d.fault_number, d.bus, d.type);
+    line += "deber_interruptor,";
+    line += std::to_string(d.bus);
+    line += ',';
+    line += csv_name(data.bus_name[d.bus].view());
+    line += ",,";
+    line += duty_state_word(d.state);
+    line += ',';
+    line += d.figure == DutyRow::Figure::breaking ? "ib_asim_ka"
+            : d.figure == DutyRow::Figure::making ? "ip_ka"
+                                                  : "ith_ka";
+    line += ',';
+    append_number(line, d.value_ka);
+    line += ',';
+    append_number(line, d.rating_ka);
+    line += ',';
+    append_number(line, 100.0 * d.value_ka / d.rating_ka);
+    line += ",0.0\n";
+    out << line;
+  }
 }
 
 }  // namespace kestro

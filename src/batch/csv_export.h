@@ -19,7 +19,9 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "batch/rating_study.h"
 #include "model/case_data.h"
 
 namespace kestro {
@@ -31,6 +33,25 @@ void write_csv_header(std::ostream& out);
 // Thevenin impedances only.
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& fault_spec, const FaultResults& results);
+
+// The figures of a rating study for one fault, after its other rows: one
+// row a figure, its name in magnitud and its value in real and modulo (imag
+// and angulo 0.0), numero and nombre_de the faulted bus: ikss (pu) and, with
+// base voltages, ikss_ka, ikss_tierra_ka (a double line-to-ground fault),
+// ip_ka, idc_ka, ib_ka, ib_asim_ka, ith_ka; without them ikss_tierra, ip,
+// idc, ib, ib_asim, ith in pu; skss_mva (a three-phase fault, with a power
+// base); r_x, kappa and c.  `mva_base` is 0 without a power base.
+void write_csv_rating_figures(std::ostream& out, const CaseData& data, const FaultSpec& fault_spec,
+                              const FaultFigures& figures, const BusFigures& bus,
+                              double mva_base);
+
+// The duty of the switchgear, after every fault: a row per figure compared,
+// magnitud deber_interruptor, the fault columns those of the fault that gave
+// the largest value, numero and nombre_de the bus, componente the figure
+// (ib_asim_ka, ip_ka, ith_ka), real the figure (kA; Ith for the rating's
+// time), imag the rating (kA), modulo the use of the rating in per cent,
+// extremo the state (dentro, ajustado, excedido).
+void write_csv_duties(std::ostream& out, const CaseData& data, const std::vector<DutyRow>& duties);
 
 // One field as written: a name without its trailing blanks (code page 850
 // turned into UTF-8) in double quotes when it holds a comma, a quote, a

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "io/fields.h"
 #include "io/utf8_text.h"
+#include "rating/base_quantities.h"
+#include "rating/short_circuit_figures.h"
 #include "report/polar.h"
 
 namespace kestro {
@@ -194,6 +197,269 @@ std::string format_fault_level_table(const FaultLevelTable& summary, float mva_b
   const Columns c = column_widths(summary, mva_base);
   std::string text = headings(c);
   for (const FaultLevelRow& row : summary.rows) text += row_line(row, c, mva_base);
+  return text;
+}
+
+namespace {
+
+// The rating table's columns: figures with three decimals (kA as the
+// report prints its pu currents), ratios and factors with four.
+constexpr int kKvWidth = 8;
+constexpr int kFactorWidth = 6;
+constexpr int kTypeWidth = 12;
+constexpr int kFigureWidth = 10;
+constexpr int kRatioWidth = 8;
+constexpr int kKappaWidth = 8;
+constexpr int kPercentWidth = 8;
+// Number, two blanks, the six characters of the name, a blank.
+constexpr std::size_t kBusWidth = kNumberWidth + 2 + BusName::size() + 1;
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// A figure of `value` in its column, as the report writes a number.
+void figure(std::string& line, double value, int width, int decimals) {
+  number(line, static_cast<float>(value), width, decimals);
+}
+
+void left(std::string& line, std::string_view text, std::size_t width) {
+  line += text;
+  const std::size_t n = display_width(text);
+  if (n < width) line.append(width - n, ' ');
+}
+
+std::string bus_columns(const RatingResults& r, int bus) {
+  std::string line;
+  put_i(line, bus, kNumberWidth);
+  line += "  ";
+  line += utf8_from_cp850(r.names[static_cast<std::size_t>(bus)].view());
+  line += ' ';
+  return line;
+}
+
+std::string_view type_name(FaultType type) {
+  return kTypeHeadings[static_cast<std::size_t>(type)];
+}
+
+// A number as a person writes it: "13.8", "0.1", "100".
+std::string plain(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// The heading lines: the case and c; the peak factor and the times; the
+// units; what was assumed; the line temperature of the minimum case.
+std::string rating_heading(const RatingResults& r, const RatingOptions& o, double mva_base) {
+  const double c_high = default_voltage_factor(o.study_case, false);
+  const double c_low = default_voltage_factor(o.study_case, true);
+  std::string text = "Estudio IEC 60909-0, caso ";
+  text += o.study_case == StudyCase::maximum ? "máximo (corrientes máximas)"
+                                             : "mínimo (corrientes mínimas)";
+  text += "; c = ";
+  if (o.c) {
+    text += fixed(*o.c, 2) + " en todas las barras (--c)";
+  } else if (!o.has_base_voltages()) {
+    text += fixed(r.listed_c, 2) + " (sin tensiones base se supuso alta tensión, más de 1 kV)";
+  } else if (r.c_varies) {
+    text += fixed(c_high, 2) + " en las barras de más de 1 kV, " + fixed(c_low, 2) +
+            " en las de hasta 1 kV";
+  } else {
+    text += fixed(r.listed_c, 2) +
+            (r.listed_c == c_low ? " (barras de hasta 1 kV)" : " (barras de más de 1 kV)");
+  }
+  text += "\n";
+  if (o.method_c) {
+    const double fc = peak_frequency_ratio(o.frequency) * o.frequency;
+    text += "Kappa por el método C (fc = " + plain(fc) + " Hz; idc con fc/f = " +
+            plain(dc_frequency_ratio(o.frequency, o.t_min)) + ")";
+  } else if (r.safety_factor) {
+    text += "Kappa por el método B (ip con 1.15 kappa, a lo sumo 1.8 hasta 1 kV y 2.0 más arriba)";
+  } else {
+    text += "Kappa por el método B (sin el factor 1.15: R/X menor que 0.3 en todas las ramas)";
+  }
+  text += "; f = " + plain(o.frequency) + " Hz, tmin = " + plain(o.t_min) + " s, Tk = " +
+          plain(o.tk) + " s\n";
+  if (o.has_base_voltages()) {
+    text += "Corrientes en kA: Sbase = " + plain(mva_base) + " MVA, tensiones base ";
+    text += o.kv_file.empty() ? plain(o.kv_all) + " kV en todas las barras" : "de " + o.kv_file;
+  } else {
+    text += "Corrientes en pu";
+    if (mva_base > 0.0) text += ", S\"k con Sbase = " + plain(mva_base) + " MVA";
+  }
+  text += "\nSupuesto: Ib = I\"k, sin los datos de las máquinas (del lado seguro en redes "
+          "malladas); R de los generadores: la del caso (la ficticia RGf para ip)\n";
+  if (o.study_case == StudyCase::minimum) {
+    text += "Resistencias de las líneas a " + plain(o.line_temperature) + " °C: R x " +
+            plain(r.line_resistance_factor) + "\n";
+  }
+  return text;
+}
+
+struct RatingColumns {
+  bool kv = false;
+  bool earth = false;
+  bool level = false;
+};
+
+std::string figure_headings(const RatingColumns& c, bool kilo) {
+  std::string groups(kBusWidth, ' ');
+  std::string heads;
+  right(heads, "N", kNumberWidth);
+  heads += "  BARRA  ";
+  if (c.kv) {
+    groups.append(kKvWidth, ' ');
+    right(heads, "U (kV)", kKvWidth);
+  }
+  groups.append(kFactorWidth + kTypeWidth, ' ');
+  right(heads, "c", kFactorWidth);
+  heads += "  ";
+  left(heads, "FALLA", kTypeWidth - 2);
+  const int currents = c.earth ? 7 : 6;
+  centred(groups, kilo ? "CORRIENTES (kA)" : "CORRIENTES (pu)",
+          static_cast<std::size_t>(currents * kFigureWidth));
+  right(heads, "I\"k", kFigureWidth);
+  if (c.earth) right(heads, "I\"k TIERRA", kFigureWidth + 1);
+  for (const char* h : {"ip", "idc", "Ib", "Ib ASIM.", "Ith"}) right(heads, h, kFigureWidth);
+  right(heads, "R/X", kRatioWidth);
+  right(heads, "KAPPA", kKappaWidth);
+  if (c.level) {
+    right(groups, "", kRatioWidth + kKappaWidth);
+    right(groups, "S\"k", kLevelWidth);
+    right(heads, "(MVA)", kLevelWidth);
+  }
+  while (!groups.empty() && groups.back() == ' ') groups.pop_back();
+  return groups + "\n" + heads + "\n";
+}
+
+std::string figure_row(const RatingResults& r, const FaultFigures& f, const RatingColumns& c,
+                       double mva_base) {
+  const BusFigures& b = r.buses[static_cast<std::size_t>(f.bus)];
+  const bool kilo = b.kv > 0.0;
+  auto unit = [&](double pu) { return kilo ? kiloamperes(pu, mva_base, b.kv) : pu; };
+  std::string line = bus_columns(r, f.bus);
+  if (c.kv) figure(line, b.kv, kKvWidth, 2);
+  figure(line, b.c, kFactorWidth, 2);
+  line += "  ";
+  left(line, type_name(f.type), kTypeWidth - 2);
+  if (!f.finite) {
+    right(line, kNoSolution, kFigureWidth);
+    return line + "\n";
+  }
+  figure(line, unit(f.ikss), kFigureWidth, kCurrentDecimals);
+  if (c.earth) {
+    if (f.type == FaultType::double_line_to_ground) {
+      figure(line, unit(f.ikss_earth), kFigureWidth + 1, kCurrentDecimals);
+    } else {
+      right(line, "-", kFigureWidth + 1);
+    }
+  }
+  for (const double v : {f.ip, f.idc, f.ib, f.ib_asym, f.ith}) {
+    figure(line, unit(v), kFigureWidth, kCurrentDecimals);
+  }
+  figure(line, b.r_over_x, kRatioWidth, 4);
+  figure(line, b.kappa, kKappaWidth, 4);
+  if (c.level) {
+    if (f.type == FaultType::three_phase) {
+      figure(line, fault_level_mva(f.ikss, mva_base), kLevelWidth, kLevelDecimals);
+    } else {
+      right(line, "-", kLevelWidth);
+    }
+  }
+  return line + "\n";
+}
+
+std::string_view duty_figure_name(const DutyRow& d) {
+  switch (d.figure) {
+    case DutyRow::Figure::breaking:
+      return "Ib asim./corte";
+    case DutyRow::Figure::making:
+      return "ip/cierre";
+    case DutyRow::Figure::short_time:
+      return "Ith/corta dur.";
+  }
+  return "";
+}
+
+std::string upper_state(DutyState s) {
+  std::string word(duty_state_word(s));
+  for (char& ch : word) ch = static_cast<char>(ch - 'a' + 'A');
+  return word;
+}
+
+// The duty block: a row per figure compared and the line that sums it up.
+std::string duty_block(const RatingResults& r) {
+  constexpr int kWhatWidth = 22;
+  std::string text =
+      "\nDeber de los interruptores: la mayor de las fallas de cada barra contra lo asignado\n";
+  std::string heads;
+  right(heads, "N", kNumberWidth);
+  heads += "  BARRA   ";
+  left(heads, "COMPARA", kWhatWidth);
+  left(heads, "FALLA", kTypeWidth - 1);
+  right(heads, "CALCULADO", kFigureWidth + 2);
+  right(heads, "ASIGNADO", kFigureWidth + 2);
+  right(heads, "USO", kPercentWidth + 2);
+  heads += "  ESTADO";
+  text += heads + "\n";
+  text += std::string(kBusWidth + 1, ' ') + std::string(kWhatWidth + kTypeWidth - 1, ' ');
+  right(text, "(kA)", kFigureWidth + 2);
+  right(text, "(kA)", kFigureWidth + 2);
+  text += "\n";
+  int counts[3] = {};
+  std::string exceeded;
+  for (const DutyRow& d : r.duties) {
+    std::string line = bus_columns(r, d.bus) + " ";
+    std::string what(duty_figure_name(d));
+    if (d.figure == DutyRow::Figure::short_time) {
+      what += ' ';
+      what += fixed(d.time_s, 2);
+      what += " s";
+    }
+    left(line, what, kWhatWidth);
+    left(line, type_name(d.type), kTypeWidth - 1);
+    figure(line, d.value_ka, kFigureWidth + 2, kCurrentDecimals);
+    figure(line, d.rating_ka, kFigureWidth + 2, kCurrentDecimals);
+    figure(line, 100.0 * d.value_ka / d.rating_ka, kPercentWidth, 1);
+    line += " %  " + upper_state(d.state);
+    text += line + "\n";
+    ++counts[static_cast<int>(d.state)];
+    if (d.state == DutyState::exceeded) {
+      if (!exceeded.empty()) exceeded += ", ";
+      exceeded += utf8_from_cp850(r.names[static_cast<std::size_t>(d.bus)].trimmed()) + " " +
+                  std::string(duty_figure_name(d).substr(0, duty_figure_name(d).find('/')));
+    }
+  }
+  const int compared = static_cast<int>(r.duties.size());
+  if (compared == 0) return text + "Ninguna barra del caso tiene valores asignados.\n";
+  auto counted = [](int n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  };
+  const std::string tally = counted(compared, "valor comparado", "valores comparados") + ": " +
+                            std::to_string(counts[0]) + " dentro (menos del 90 %), " +
+                            counted(counts[1], "ajustado", "ajustados") + " (90 % a 100 %), " +
+                            counted(counts[2], "excedido", "excedidos") + " (más del 100 %)";
+  if (counts[2] == 0) return text + "Ningún valor supera lo asignado; " + tally + ".\n";
+  return text + "EXCEDIDO: " + exceeded + "; " + tally + ".\n";
+}
+
+}  // namespace
+
+std::string format_rating_table(const RatingResults& results, const RatingOptions& options,
+                                double mva_base) {
+  RatingColumns c;
+  c.kv = options.has_base_voltages();
+  for (const FaultFigures& f : results.faults) {
+    c.earth = c.earth || f.type == FaultType::double_line_to_ground;
+    c.level = c.level || (mva_base > 0.0 && f.type == FaultType::three_phase);
+  }
+  std::string text = rating_heading(results, options, mva_base) + "\n";
+  text += figure_headings(c, c.kv);
+  for (const FaultFigures& f : results.faults) text += figure_row(results, f, c, mva_base);
+  if (results.ratings_given) text += duty_block(results);
   return text;
 }
 

@@ -1,11 +1,14 @@
 // The fault-level table of a batch study: one row per faulted bus (and
 // fault impedance), with the fault current of each fault type computed
-// there and the bus's positive- and zero-sequence Thevenin impedances.
+// there and the bus's positive- and zero-sequence Thevenin impedances; and
+// the table of a rating study (--iec), one row per fault with the figures
+// equipment is rated by, and the duty of the switchgear.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "batch/rating_study.h"
 #include "model/case_data.h"
 
 namespace kestro {
@@ -38,5 +41,14 @@ float fault_current_modulus(const FaultResults& results);
 // The table as text (UTF-8), aligned columns.  With `mva_base` > 0 a last
 // column gives the three-phase fault level |I| x base in MVA.
 std::string format_fault_level_table(const FaultLevelTable& summary, float mva_base);
+
+// The table of a rating study: heading lines that give the case, c, the
+// method of the peak factor, f, t_min, Tk and what was assumed; one row
+// per fault with its figures (kA where base voltages are given, pu
+// otherwise, and S"k in MVA with `mva_base` > 0); then, with ratings, the
+// duty of the switchgear at each bus and a line that says whether any
+// rating is exceeded.  UTF-8, aligned columns.
+std::string format_rating_table(const RatingResults& results, const RatingOptions& options,
+                                double mva_base);
 
 }  // namespace kestro

@@ -1,10 +1,12 @@
 #include "case/case_reader.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 
+#include "case/listing_warnings.h"
 #include "io/io_errors.h"
 #include "io/io_messages.h"
 
@@ -134,15 +136,16 @@ void normalise_generator_code(ConnectionCode& code) {
   if (is_one_of(code, "yn", "Yn", "yN")) code.assign("YN");
 }
 
-void read_case_header(RecordIo& io, CaseData& data) {
+std::vector<std::string> read_case_header(RecordIo& io, CaseData& data) {
   io.read(UNIT_CASE, kTitle, {in(data.title_1)}, kTitle1Names);
   io.read(UNIT_CASE, kTitle, {in(data.title_2)}, kTitle2Names);
   Chars<72> caption{};
   io.read(UNIT_CASE, kTitle, {in(caption)}, kHeaderCaptionNames);
+  SpacedFields spaced;
   io.read(UNIT_CASE, kHeader,
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
            in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)},
-          kHeaderNames);
+          kHeaderNames, spaced);
   const float v = data.prefault_voltage;
   check_finite(data, kHeaderLine, kHeaderNumbers, &v, 1, kHeaderNames);
   if (v == 0.0f) {
@@ -153,6 +156,7 @@ void read_case_header(RecordIo& io, CaseData& data) {
                       " no es una tensión de prefalla: debe ser mayor que 0 y no pasar de 2 pu "
                       "(0 o en blanco vale 1.0)");
   }
+  return spaced_field_warnings(spaced, kHeaderNames);
 }
 
 void skip_caption(RecordIo& io) {
@@ -160,13 +164,35 @@ void skip_caption(RecordIo& io) {
   io.read(UNIT_CASE, kTitle, {in(caption)}, kCaptionNames);
 }
 
-RecordValues read_line_record(RecordIo& io, CaseData& data, int k) {
+namespace {
+
+// `value` times `factor` as a copy of the file would hold it: the product
+// of the number as written (the shortest decimal that reads back to the
+// stored value, 0.06 for the field "0.0600") rounded once to single
+// precision, as the record reader rounds the product written out ("0.0744").
+float scaled_as_written(float value, double factor) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double written = 0.0;
+  std::from_chars(text, end, written);
+  return static_cast<float>(written * factor);
+}
+
+}  // namespace
+
+RecordValues read_line_record(RecordIo& io, CaseData& data, int k, double resistance_factor) {
   RecordValues r{};
   float* v = r.v;
+  SpacedFields spaced;
   io.read(UNIT_CASE, kLineRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])},
-          kLineNames);
+          kLineNames, spaced);
   check_finite(data, kLineRecordLine + k, kLineNumbers, v, 4, kLineNames);
+  r.names = std::span(kLineFields).subspan(kLineNumbers.first_item);
+  r.spaced = spaced_field_warnings(spaced, kLineNames);
+  if (resistance_factor != 1.0) {
+    for (const int i : {0, 2}) v[i] = scaled_as_written(v[i], resistance_factor);
+  }
   data.z0[k] = impedance(v[0], v[1]);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[2], v[3]);
@@ -176,11 +202,14 @@ RecordValues read_line_record(RecordIo& io, CaseData& data, int k) {
 RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
   RecordValues r{};
   float* v = r.v;
+  SpacedFields spaced;
   io.read(UNIT_CASE, kTransformerRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(data.conn_to[k]),
            in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
-          kTransformerNames);
+          kTransformerNames, spaced);
   check_finite(data, kTransformerRecordLine + k, kTransformerNumbers, v, 8, kTransformerNames);
+  r.names = std::span(kTransformerFields).subspan(kTransformerNumbers.first_item);
+  r.spaced = spaced_field_warnings(spaced, kTransformerNames);
   data.z1[k] = impedance(v[2], v[3]);
   // Both neutral impedances enter whatever the connection codes are.
   data.z0[k] = with_neutrals(impedance(v[0], v[1]), impedance(v[4], v[5]), impedance(v[6], v[7]));
@@ -192,11 +221,14 @@ RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k) {
 RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
   RecordValues r{};
   float* v = r.v;
+  SpacedFields spaced;
   io.read(UNIT_CASE, kGeneratorRecord,
           {in(data.from_name[k]), in(data.to_name[k]), in(data.conn_from[k]), in(v[0]), in(v[1]),
            in(v[2]), in(v[3]), in(v[4]), in(v[5]), in(v[6]), in(v[7])},
-          kGeneratorNames);
+          kGeneratorNames, spaced);
   check_finite(data, kGeneratorRecordLine + k, kGeneratorNumbers, v, 8, kGeneratorNames);
+  r.names = std::span(kGeneratorFields).subspan(kGeneratorNumbers.first_item);
+  r.spaced = spaced_field_warnings(spaced, kGeneratorNames);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[4], v[5]);
   data.z0[k] = with_neutral(impedance(v[0], v[1]), impedance(v[6], v[7]));

@@ -4,6 +4,11 @@
 // generator's blank second end "NEUTRO".
 #pragma once
 
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "model/case_data.h"
 #include "io/record_io.h"
 #include "model/units.h"
@@ -13,6 +18,11 @@ namespace kestro {
 // The values of a record as they stand in the file, for the listing.
 struct RecordValues {
   float v[8];
+  // The names of v[0], v[1], ... as the listing heads them.
+  std::span<const std::string_view> names;
+  // The warnings of the numbers read with blanks between their characters
+  // (case/listing_warnings.h), in the order of the record.
+  std::vector<std::string> spaced;
 };
 
 // A number of a record that is no finite number (beyond the range of single
@@ -21,13 +31,16 @@ struct RecordValues {
 // line, columns and field, before anything of it is listed.
 
 // Lines 1 to 4: the two titles, the header caption (discarded) and the
-// header; a prefault voltage of 0 becomes 1.0.
-void read_case_header(RecordIo& io, CaseData& data);
+// header; a prefault voltage of 0 becomes 1.0.  Returns the warnings of the
+// header's numbers read with blanks between their characters.
+std::vector<std::string> read_case_header(RecordIo& io, CaseData& data);
 // One caption line, discarded.
 void skip_caption(RecordIo& io);
 // One line record into element k (the k-th line of the case); Ro, Xo, R1,
-// X1 as read.
-RecordValues read_line_record(RecordIo& io, CaseData& data, int k);
+// X1 as read, Ro and R1 times `resistance_factor` (each product rounded
+// once to single precision) both in the case and in the values returned.
+RecordValues read_line_record(RecordIo& io, CaseData& data, int k,
+                              double resistance_factor = 1.0);
 // One transformer record into element k; Ro, Xo, R1, X1, RNi, XNi, RNf, XNf as read.
 RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k);
 // One generator record into element k; Ro, Xo, R1, X1, R2, X2, Rn, Xn as read.

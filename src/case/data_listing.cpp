@@ -3,6 +3,7 @@
 #include <string>
 
 #include "case/case_reader.h"
+#include "case/listing_warnings.h"
 #include "model/data_error.h"
 
 namespace kestro {
@@ -22,6 +23,10 @@ const Layout kSystemElements(
     "T6,'N\xA3mero de Generadores ......... =',I3,/,"
     "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
 const Layout kRule("(T5,70('-'))");
+// The columns of the counts in kSystemElements, and of its prefault voltage.
+constexpr int kCountColumns = 3;
+constexpr int kVoltageColumns = 4;
+constexpr int kVoltageDecimals = 2;
 
 const Layout kLineHeadings[] = {
     Layout("(T5,25('-'),' DATOS  DE  LINEAS ',26('-'),/)"),
@@ -98,9 +103,52 @@ std::string capacity_fault(const CaseData& d) {
   return {};
 }
 
+// The form of the fields in which a section's rows list the values of its
+// records (F5.3 in kLineRow and kGeneratorRow, F6.3 in kTransformerRow).
+struct ValueFields {
+  int width;
+  int decimals;
+};
+constexpr ValueFields kLineValues{5, 3};
+constexpr ValueFields kTransformerValues{6, 3};
+constexpr ValueFields kGeneratorValues{5, 3};
+
+// What the listing of record k warns of: its numbers read with blanks
+// between their characters, and its values too wide for their columns.
+void note_record(ListingWarnings& warnings, const CaseData& data, int k, const RecordValues& r,
+                 ValueFields fields) {
+  warnings.add(r.spaced);
+  for (std::size_t i = 0; i < r.names.size(); ++i) {
+    warnings.check_listed(r.v[i], fields.width, fields.decimals, r.names[i], data.record_line(k));
+  }
+}
+
+// What the listing of the header warns of: its numbers read with blanks
+// between their characters, and a count or clock index too wide for its
+// columns.  The names are those of the listing's lines.
+ListingWarnings header_warnings(const CaseData& data, const std::vector<std::string>& spaced) {
+  constexpr long kHeaderLine = 4;
+  ListingWarnings warnings;
+  warnings.add(spaced);
+  const struct {
+    const char* name;
+    std::int32_t value;
+  } counts[] = {{"Numero de Barras", data.bus_count},
+                {"Numero de Lineas", data.line_count},
+                {"Numero de Transformadores", data.transformer_count},
+                {"Indice Horario de Trafos YD", data.yd_clock_index},
+                {"Numero de Generadores", data.generator_count}};
+  for (const auto& c : counts) warnings.check_listed(c.value, kCountColumns, c.name, kHeaderLine);
+  warnings.check_listed(data.prefault_voltage, kVoltageColumns, kVoltageDecimals,
+                        "Tension de prefalla (PU)", kHeaderLine);
+  return warnings;
+}
+
 // The refusal of a header the tables cannot hold.
-std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
-  read_case_header(io, data);
+std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                                      float prefault_voltage) {
+  const std::vector<std::string> spaced = read_case_header(io, data);
+  if (prefault_voltage > 0.0f) data.prefault_voltage = prefault_voltage;
   io.clear_screen();
   write_both(io, kSourceFile, {out(data.case_file_name)});
   io.write(UNIT_SCREEN, kTitleLine, {out(data.title_1)});
@@ -111,6 +159,8 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
                            out(data.transformer_count), out(data.yd_clock_index),
                            out(data.generator_count), out(data.prefault_voltage)};
   io.write(UNIT_SCREEN, kSystemElements, counts);
+  const ListingWarnings warnings = header_warnings(data, spaced);
+  warnings.write(io, UNIT_SCREEN);
   const std::string fault = capacity_fault(data);
   if (!fault.empty()) {
     write_data_error(io, fault);
@@ -120,26 +170,32 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   confirm(io, data);
   if (rejected(data)) return std::nullopt;
   io.write(UNIT_REPORT, kSystemElements, counts);
+  warnings.write(io, UNIT_REPORT);
   return std::nullopt;
 }
 
 // One element section: its headings, its caption line skipped, every
-// record of `range` read and listed by `list_record`, the closing rule and
-// the confirmation.
+// record of `range` read and listed by `list_record` (which notes what the
+// listing warns of), the closing rule, the warnings and the confirmation.
 template <typename ListRecord>
 void element_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
                      const Layout (&headings)[4], ElementRange range, ListRecord list_record) {
   io.clear_screen();
   write_headings(io, headings);
   skip_caption(io);
-  for (const int k : range) list_record(k);
+  ListingWarnings warnings;
+  for (const int k : range) list_record(k, warnings);
   write_both(io, kRule);
+  warnings.write(io, UNIT_SCREEN);
+  warnings.write(io, UNIT_REPORT);
   confirm(io, data);
 }
 
-void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
-  element_section(io, data, confirm, kLineHeadings, data.line_range(), [&](int k) {
-    const RecordValues r = read_line_record(io, data, k);
+void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm, double resistance_factor) {
+  element_section(io, data, confirm, kLineHeadings, data.line_range(),
+                  [&](int k, ListingWarnings& warnings) {
+    const RecordValues r = read_line_record(io, data, k, resistance_factor);
+    note_record(warnings, data, k, r, kLineValues);
     write_both(io, kLineRow,
                {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
                 out(r.v[2]), out(r.v[3])});
@@ -147,8 +203,10 @@ void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
 }
 
 void transformer_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
-  element_section(io, data, confirm, kTransformerHeadings, data.transformer_range(), [&](int k) {
+  element_section(io, data, confirm, kTransformerHeadings, data.transformer_range(),
+                  [&](int k, ListingWarnings& warnings) {
     const RecordValues r = read_transformer_record(io, data, k);
+    note_record(warnings, data, k, r, kTransformerValues);
     const OutItems row = {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
                           out(data.conn_to[k]),   out(r.v[0]),          out(r.v[1]),
                           out(r.v[2]),            out(r.v[3]),          out(r.v[4]),
@@ -159,8 +217,10 @@ void transformer_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
 }
 
 void generator_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
-  element_section(io, data, confirm, kGeneratorHeadings, data.generator_range(), [&](int k) {
+  element_section(io, data, confirm, kGeneratorHeadings, data.generator_range(),
+                  [&](int k, ListingWarnings& warnings) {
     const RecordValues r = read_generator_record(io, data, k);
+    note_record(warnings, data, k, r, kGeneratorValues);
     // The generator's second name is not listed.
     const OutItems row = {out(data.from_name[k]), out(data.conn_from[k]), out(r.v[0]),
                           out(r.v[1]),            out(r.v[2]),            out(r.v[3]),
@@ -175,10 +235,14 @@ void generator_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
 
 void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"); }
 
-std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm) {
-  if (std::optional<Refusal> refusal = header_section(io, data, confirm)) return refusal;
+std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                                 const CaseAdjustment& adjustment) {
+  if (std::optional<Refusal> refusal =
+          header_section(io, data, confirm, adjustment.prefault_voltage)) {
+    return refusal;
+  }
   if (rejected(data)) return std::nullopt;
-  line_section(io, data, confirm);
+  line_section(io, data, confirm, adjustment.line_resistance_factor);
   if (rejected(data)) return std::nullopt;
   transformer_section(io, data, confirm);
   if (rejected(data)) return std::nullopt;

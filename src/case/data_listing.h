@@ -16,12 +16,26 @@ namespace kestro {
 // user; a batch study takes every section.
 using ConfirmSection = void (*)(RecordIo& io, CaseData& data);
 
+// What a study changes in the case as it reads it, so that the listing
+// shows, and the network is built from, the case the study computes: the
+// same as a run on a copy of the file holding these values.  The default
+// changes nothing.
+struct CaseAdjustment {
+  // In place of the header's prefault voltage (0: the header's).
+  float prefault_voltage = 0.0f;
+  // The factor on the resistances Ro and R1 of every line record (the
+  // transformers and generators keep theirs).
+  double line_resistance_factor = 1.0;
+};
+
 // The four sections (titles and header, lines, transformers, generators),
 // each read, listed and confirmed by `confirm`; returns early once data_ok
 // is "NO".  The refusal when the case itself was refused (a header the
 // tables cannot hold, data_ok then "NO"); nothing when it was read through
-// or a section was declined.
-std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm);
+// or a section was declined.  `adjustment` is applied as each record is
+// read, before it is listed.
+std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                                 const CaseAdjustment& adjustment = {});
 // The confirmation of a batch study: every section is taken ("SI").
 void accept_section(RecordIo& io, CaseData& data);
 // The end-of-data block, on the screen and in the report.

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/closest_buses.h"
 #include "fault/fault_computation.h"
 #include "io/code_page.h"
 #include "io/fields.h"
+#include "io/io_messages.h"
 #include "io/layout.h"
 #include "model/no_solution.h"
 #include "model/units.h"
@@ -20,6 +22,14 @@ const Layout kBusPrompt("(T20,'Ingrese el NOMBRE de la barra a fallar: ',$)");
 const Layout kNoSuchBus(
     "(/,T25,'LA BARRA SELECCIONADA NO EXISTE',/,T20,'PRESIONES CUALQUIER TECLA PARA CONTINUAR')");
 const Layout kA1("(A1)");
+// The slips of the bus answer, shown above the question asked again.
+const Layout kBusNameTooLong("(/,T25,'EL NOMBRE DE LA BARRA SUPERA LOS 6 CARACTERES',/)");
+const Layout kBusNameTooLongByBlanks(
+    "(/,T25,'EL NOMBRE DE LA BARRA SUPERA LOS 6 CARACTERES',/,"
+    "T25,'CUENTAN LOS BLANCOS DEL COMIENZO',/)");
+const Layout kClosestBuses(
+    "(/,T25,'BARRAS DEL CASO MAS PARECIDAS A ',A,':',/,T25,A,/,"
+    "T25,'CUENTAN LAS MAYUSCULAS Y LOS BLANCOS DEL COMIENZO',/)");
 const Layout kResistancePrompt("(/,/,T20,'Ingrese la resistencia de la falla : ',$)");
 const Layout kReactancePrompt("(/,/,T20,'Ingrese la reactancia de la falla  : ',$)");
 // A slip in an answer: the message, then the same question again.
@@ -112,30 +122,85 @@ std::int32_t ask_fault_type(RecordIo& io) {
   }
 }
 
-// The bus name typed: its first six characters, blank-padded.  At a
+// The bus name typed, in the code of the names read from the case: at a
 // terminal that sends UTF-8 the answer is turned into code page 850 first,
-// the code of the names read from the case, so that a name with accents
-// typed there matches.
-BusName typed_bus_name(RecordIo& io, std::string answer) {
+// so that a name with accents typed there matches.  Trailing blanks are
+// no part of it.
+std::string typed_bus_name(RecordIo& io, std::string answer) {
   if (io.console_utf8()) utf8_line_to_cp850(answer);
-  BusName typed{};
-  typed.assign(std::string_view(answer).substr(0, sizeof typed.bytes));
-  return typed;
+  answer.erase(answer.find_last_not_of(' ') + 1);
+  return answer;
 }
 
-// Asks for the faulted bus until a name matches.  There is no way out but
-// a valid name: at the end of the keyboard input the READ itself ends the
-// run, so piped input cannot keep the question going.
+// A name in single quotes, so that a leading blank shows; control bytes as '?'.
+std::string quoted(std::string_view name) {
+  std::string text(1, '\'');
+  text += shown_text(name);
+  text += '\'';
+  return text;
+}
+
+// How many names of the case an unknown name is shown beside.
+constexpr std::size_t kClosestCount = 5;
+
+// The names of the case nearest to `typed`, each in quotes so that a
+// leading blank shows, two blanks apart.
+std::string closest_bus_names(const CaseData& data, std::string_view typed) {
+  std::string names;
+  for (const int bus : closest_buses(data, typed, kClosestCount)) {
+    if (!names.empty()) names += "  ";
+    names += quoted(data.bus_name[bus].trimmed());
+  }
+  return names;
+}
+
+// What was wrong with the last bus answer, shown when the question comes again.
+struct BusSlip {
+  enum class Kind { kNone, kTooLong, kUnknown } kind = Kind::kNone;
+  std::string typed;  // the name typed
+};
+
+void show_bus_slip(RecordIo& io, const CaseData& data, const BusSlip& slip) {
+  switch (slip.kind) {
+    case BusSlip::Kind::kNone:
+      return;
+    case BusSlip::Kind::kTooLong:
+      // A blank typed before the name is easily overlooked.
+      io.write(UNIT_SCREEN,
+               slip.typed.starts_with(' ') ? kBusNameTooLongByBlanks : kBusNameTooLong);
+      return;
+    case BusSlip::Kind::kUnknown: {
+      const std::string typed = quoted(slip.typed);
+      const std::string names = closest_bus_names(data, slip.typed);
+      io.write(UNIT_SCREEN, kClosestBuses, {out(typed), out(names)});
+      return;
+    }
+  }
+}
+
+// Asks for the faulted bus until a name matches.  A name longer than a bus
+// name is said so and asked again; a name that is no bus of the case is
+// said so, waits for a key, and is asked again with the names of the case
+// nearest to it.  There is no way out but a valid name: at the end of the
+// keyboard input the READ itself ends the run, so piped input cannot keep
+// the question going.
 int ask_fault_bus(RecordIo& io, const CaseData& data) {
+  BusSlip slip;
   for (;;) {
     io.clear_screen();
+    show_bus_slip(io, data, slip);
     io.write(UNIT_SCREEN, kBusPrompt);
-    const BusName typed = typed_bus_name(io, io.read_line(UNIT_KEYBOARD));
-    const int bus = data.bus_named(typed);
+    const std::string typed = typed_bus_name(io, io.read_line(UNIT_KEYBOARD));
+    if (typed.size() > BUS_NAME_LENGTH) {
+      slip = {BusSlip::Kind::kTooLong, typed};
+      continue;
+    }
+    const int bus = data.bus_named(BusName::from(typed));
     if (bus != 0) return bus;
     io.write(UNIT_SCREEN, kNoSuchBus);
     Chars<1> key{};
     io.read(UNIT_KEYBOARD, kA1, {in(key)});
+    slip = {BusSlip::Kind::kUnknown, typed};
   }
 }
 

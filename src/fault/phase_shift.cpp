@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
+#include "model/element_shift.h"
+
 namespace kestro {
 
-namespace {
-
-bool is_wye(const ConnectionCode& code) { return code == ISOLATED_WYE || code == GROUNDED_WYE; }
-bool is_delta(const ConnectionCode& code) { return code == DELTA; }
-
-}  // namespace
-
-std::int32_t step_change(const CaseData& data, int e) {
-  if (!data.transformer_range().contains(e)) return 0;
-  if (is_delta(data.conn_from[e]) && is_wye(data.conn_to[e])) return 1;
-  if (is_wye(data.conn_from[e]) && is_delta(data.conn_to[e])) return -1;
-  return 0;
-}
+std::int32_t step_change(const CaseData& data, int e) { return shift_steps(data, e); }
 
 float shift_step_of(const CaseData& data) {
   return static_cast<float>(static_cast<long double>(data.yd_clock_index) * PI_APPROX / 6.0L);

@@ -433,6 +433,13 @@ void format_f_general(char* out, double x, std::size_t width, int d) {
 
 }  // namespace
 
+bool has_inner_blank(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  return field.substr(first, last - first).find(' ') != std::string_view::npos;
+}
+
 bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault) {
   std::int64_t v = 0;
   bool negative = false;

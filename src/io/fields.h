@@ -51,4 +51,9 @@ bool read_i(std::string_view field, std::int32_t& value, FieldFault& fault);
 // point the last d digits are decimals.
 bool read_f(std::string_view field, int d, float& value, FieldFault& fault);
 
+// Whether a blank stands between two other characters of a field ("0.0 344"):
+// the readers leave it out, so that what stands on either side is read as
+// one number.
+bool has_inner_blank(std::string_view field);
+
 }  // namespace kestro

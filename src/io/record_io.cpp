@@ -31,8 +31,9 @@ void RecordIo::write_list(int unit, std::string_view text) {
   writer_.write_list(units_.output(unit), text);
 }
 
-void RecordIo::read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names) {
-  reader_.read(units_.input(unit), layout, items, names);
+void RecordIo::read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names,
+                    SpacedFields* spaced) {
+  reader_.read(units_.input(unit), layout, items, names, spaced);
 }
 
 bool RecordIo::read_if_any(int unit, const Layout& layout, InItems items) {

@@ -78,10 +78,17 @@ class RecordIo {
   void read(int unit, const Layout& layout, InItems items) {
     read(unit, layout, InItemSpan(items.begin(), items.size()));
   }
-  void read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names = nullptr);
+  void read(int unit, const Layout& layout, InItemSpan items, const FieldNames* names = nullptr,
+            SpacedFields* spaced = nullptr);
   // The same, with the names that a diagnostic gives the items.
   void read(int unit, const Layout& layout, InItems items, const FieldNames& names) {
     read(unit, layout, InItemSpan(items.begin(), items.size()), &names);
+  }
+  // The same, adding to `spaced` every number field that was read with
+  // blanks between its characters.
+  void read(int unit, const Layout& layout, InItems items, const FieldNames& names,
+            SpacedFields& spaced) {
+    read(unit, layout, InItemSpan(items.begin(), items.size()), &names, &spaced);
   }
   // The same, except that the end of the input is no error: false then,
   // and the items are left as they were.

@@ -10,8 +10,9 @@ namespace kestro {
 // current record, which reads as padded with blanks past its end.
 class RecordReader::Fields {
  public:
-  Fields(RecordReader& reader, InputUnit& src, const InItem* first, const FieldNames* names)
-      : reader_(reader), src_(src), first_(first), names_(names) {}
+  Fields(RecordReader& reader, InputUnit& src, const InItem* first, const FieldNames* names,
+         SpacedFields* spaced)
+      : reader_(reader), src_(src), first_(first), names_(names), spaced_(spaced) {}
 
   std::size_t text(std::size_t pos, std::string_view /*text*/) { return pos; }  // not read
   void next_record() { reader_.next_record(src_, names_, true); }
@@ -32,14 +33,21 @@ class RecordReader::Fields {
     FieldFault fault;
     const std::string_view field = columns(f, item);
     if (!read_i(field, *item.int_target, fault)) refuse(f, item, field, fault, true);
+    note_spaced(f, item, field);
   }
   void f(const FieldAt& f, const InItem& item) {
     FieldFault fault;
     const std::string_view field = columns(f, item);
     if (!read_f(field, f.op.decimals, *item.real_target, fault)) refuse(f, item, field, fault, false);
+    note_spaced(f, item, field);
   }
 
  private:
+  void note_spaced(const FieldAt& f, const InItem& item, std::string_view field) {
+    if (spaced_ == nullptr || !has_inner_blank(field)) return;
+    spaced_->push_back(
+        SpacedField{src_.line_number, f.pos, f.width, index_of(&item, first_), std::string(field)});
+  }
   std::string_view columns(const FieldAt& f, const InItem& item) const {
     // A record without a line end that stops inside a field is the end of
     // the file met in the middle of that field.
@@ -63,6 +71,7 @@ class RecordReader::Fields {
   InputUnit& src_;
   const InItem* first_;
   const FieldNames* names_;
+  SpacedFields* spaced_;
 };
 
 bool RecordReader::next_record(InputUnit& src, const FieldNames* names, bool end_is_error) {
@@ -73,15 +82,15 @@ bool RecordReader::next_record(InputUnit& src, const FieldNames* names, bool end
 }
 
 void RecordReader::read(InputUnit& src, const Layout& layout, InItemSpan items,
-                        const FieldNames* names) {
+                        const FieldNames* names, SpacedFields* spaced) {
   next_record(src, names, true);
-  Fields fields(*this, src, items.data(), names);
+  Fields fields(*this, src, items.data(), names, spaced);
   traverse(layout, items, fields);
 }
 
 bool RecordReader::read_if_any(InputUnit& src, const Layout& layout, InItemSpan items) {
   if (!next_record(src, nullptr, false)) return false;
-  Fields fields(*this, src, items.data(), nullptr);
+  Fields fields(*this, src, items.data(), nullptr, nullptr);
   traverse(layout, items, fields);
   return true;
 }

@@ -148,6 +148,16 @@ struct CaseData {
   ElementRange branch_range() const {
     return element_range(0, static_cast<long long>(line_count) + transformer_count);
   }
+
+  // The line of the case file that holds element k: after the two titles,
+  // the header's caption and the header, each section's caption comes
+  // before its records, so a line stands on line 5 + k, a transformer on
+  // 6 + k and a generator on 7 + k.
+  long record_line(int k) const {
+    if (line_range().contains(k)) return 5L + k;
+    if (transformer_range().contains(k)) return 6L + k;
+    return 7L + k;
+  }
 };
 
 // The four fault types, in the order of the menu that offers them.

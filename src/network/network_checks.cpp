@@ -4,10 +4,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "network/sequence_matrices.h"
 #include "model/data_error.h"
+#include "model/element_shift.h"
 
 namespace kestro {
 
@@ -27,6 +27,32 @@ std::string branch_label(const char* kind, int number, const CaseData& data, int
 
 std::string generator_label(int number, const CaseData& data, int k) {
   return "EL GENERADOR " + std::to_string(number) + " (" + shown(data.from_name[k]) + ")";
+}
+
+// The number of element k within its section.
+int number_in_section(const CaseData& data, int k) {
+  if (data.line_range().contains(k)) return k;
+  if (data.transformer_range().contains(k)) return k - data.transformer_range().first + 1;
+  return k - data.generator_range().first + 1;
+}
+
+// How the messages name the kind of element k: with its article ("LA
+// LINEA") and after "of" ("DE LA LINEA", "DEL TRANSFORMADOR").
+struct KindNames {
+  const char* with_article;
+  const char* after_of;
+};
+KindNames kind_names(const CaseData& data, int k) {
+  if (data.line_range().contains(k)) return {"LA LINEA", "DE LA LINEA"};
+  if (data.transformer_range().contains(k)) return {"EL TRANSFORMADOR", "DEL TRANSFORMADOR"};
+  return {"EL GENERADOR", "DEL GENERADOR"};
+}
+
+// Element k with the names of its ends, as the other messages show it.
+std::string element_label(const CaseData& data, int k) {
+  const int number = number_in_section(data, k);
+  if (data.generator_range().contains(k)) return generator_label(number, data, k);
+  return branch_label(kind_names(data, k).with_article, number, data, k);
 }
 
 constexpr const char* kAtNeutral = ": NO PUEDE CONECTARSE A NEUTRO";
@@ -208,14 +234,116 @@ int bus_without_source(const CaseData& data, const BusList& buses, const Complex
   return -1;
 }
 
-std::string network_fault(const CaseData& data) {
-  if (data.generator_count < 1) return "EL CASO NO TIENE GENERADORES";
+// Why a case cannot be computed: the detail line of the message and, when
+// one line of the screen cannot say it all, the line that follows it.
+struct CaseFault {
+  std::string detail;
+  std::string more;  // "" when the detail says everything
+};
+
+// A name beyond the first bus_count that the numbering meets is no bus of
+// the case: it is refused naming the element and the line of the file
+// where the numbering meets it first, which is where a misspelt name
+// stands.  The walk is that of the numbering (the first generator's bus,
+// then the first ends, then the second ends); bus_count is at least 1.
+CaseFault stray_bus_fault(const CaseData& data) {
+  BusName taken[MAX_BUSES];
+  int count = 0;
+  // Whether `name` is the first name beyond the buses of the case.
+  const auto beyond_the_buses = [&](const BusName& name) {
+    if (name == NEUTRAL_NAME) return false;
+    for (int s = 0; s < count; ++s) {
+      if (taken[s] == name) return false;
+    }
+    if (count >= data.bus_count || count >= MAX_BUSES) return true;
+    taken[count++] = name;
+    return false;
+  };
+  const auto fault = [&](int k, const BusName& name) {
+    return CaseFault{"LA BARRA '" + shown(name) + "' " + kind_names(data, k).after_of + " " +
+                         std::to_string(number_in_section(data, k)) + " (LINEA " +
+                         std::to_string(data.record_line(k)) + " DEL ARCHIVO) NO EXISTE",
+                     "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = " +
+                         std::to_string(data.bus_count) + " NOMBRES DEL CASO"};
+  };
+  const int first_generator = data.generator_range().first;
+  if (beyond_the_buses(data.from_name[first_generator])) {
+    return fault(first_generator, data.from_name[first_generator]);
+  }
+  for (int k = 1; k <= data.element_rows(); ++k) {
+    if (beyond_the_buses(data.from_name[k])) return fault(k, data.from_name[k]);
+  }
+  for (int k = 1; k <= data.element_rows(); ++k) {
+    if (beyond_the_buses(data.to_name[k])) return fault(k, data.to_name[k]);
+  }
+  return {};
+}
+
+// Around every loop of the network the phase shifts of its elements must
+// add up to a whole turn: otherwise a bus would have one angle along one
+// path from the faulted bus and another along the other, and the results
+// would show a step that no element makes.  A loop that does not close is
+// always a wrong winding code in the case.
+//
+// The buses are gathered into trees, element by element in the order of
+// the file, each bus holding its angle relative to the one it was joined
+// to; an element whose two ends already share a tree closes a loop, and
+// its own shift must equal the difference of the angles its ends already
+// have.  Each element brings its own shift (shift_degrees).  Every element
+// between two buses joins them, a generator with a second end other than
+// NEUTRO too (with no shift), as the walk that turns the buses for a fault
+// follows them.
+CaseFault loop_shift_fault(const CaseData& data, const BusList& buses) {
+  int joined_to[2 * MAX_ELEMENTS];
+  int angle_there[2 * MAX_ELEMENTS];  // degrees, relative to the bus joined to
+  for (int b = 0; b < buses.count; ++b) {
+    joined_to[b] = b;
+    angle_there[b] = 0;
+  }
+  // The root of bus b's tree, and b's angle relative to it.
+  const auto root_of = [&](int b, int& angle) {
+    long long sum = 0;
+    while (joined_to[b] != b) {
+      sum += angle_there[b];
+      b = joined_to[b];
+    }
+    angle = reduced_degrees(sum);
+    return b;
+  };
+  for (int k = 1; k <= data.element_rows(); ++k) {
+    const int d = buses.find(data.from_name[k]);
+    const int e = buses.find(data.to_name[k]);
+    if (d < 0 || e < 0 || d == e) continue;
+    const int shift = shift_degrees(data, k);
+    int at_d = 0;
+    int at_e = 0;
+    const int root_d = root_of(d, at_d);
+    const int root_e = root_of(e, at_e);
+    if (root_d != root_e) {
+      joined_to[root_e] = root_d;
+      angle_there[root_e] = reduced_degrees(static_cast<long long>(at_d) + shift - at_e);
+      continue;
+    }
+    const int around = reduced_degrees(static_cast<long long>(at_e) - at_d);
+    if (around == shift) continue;
+    return CaseFault{element_label(data, k) + " CIERRA UN LAZO QUE NO SUMA CERO GRADOS",
+                     "DE " + shown(data.from_name[k]) + " A " + shown(data.to_name[k]) +
+                         " DESFASA " + std::to_string(shift) + " GRADOS Y EL RESTO DEL LAZO " +
+                         std::to_string(around)};
+  }
+  return {};
+}
+
+CaseFault network_fault(const CaseData& data) {
+  if (data.generator_count < 1) return {"EL CASO NO TIENE GENERADORES", {}};
   std::string fault = element_fault(data);
-  if (!fault.empty()) return fault;
+  if (!fault.empty()) return {fault, {}};
   const BusList buses = bus_list(data);
+  if (buses.count > data.bus_count && data.bus_count > 0) return stray_bus_fault(data);
   if (buses.count != data.bus_count) {
-    return "EL CASO TIENE " + std::to_string(buses.count) +
-           " BARRAS DISTINTAS Y EL ENCABEZADO DECLARA " + std::to_string(data.bus_count);
+    return {"EL CASO TIENE " + std::to_string(buses.count) +
+                " BARRAS DISTINTAS Y EL ENCABEZADO DECLARA " + std::to_string(data.bus_count),
+            {}};
   }
   // Lines and transformers carry the same impedance in both sequences;
   // generators may differ (a zero z2 leaves a machine out of the negative
@@ -227,20 +355,26 @@ std::string network_fault(const CaseData& data) {
   for (const auto& s : sequences) {
     const int b = bus_without_source(data, buses, s.source_z);
     if (b >= 0) {
-      return "LA BARRA " + shown(buses.names[b]) + " NO TIENE CAMINO A UN GENERADOR EN SECUENCIA " +
-             s.sequence;
+      return {"LA BARRA " + shown(buses.names[b]) +
+                  " NO TIENE CAMINO A UN GENERADOR EN SECUENCIA " + s.sequence,
+              {}};
     }
   }
-  return {};
+  return loop_shift_fault(data, buses);
 }
+
+const Layout kMoreDetail("(5X,A)");
 
 }  // namespace
 
 std::optional<Refusal> check_network(RecordIo& io, const CaseData& data) {
-  std::string fault = network_fault(data);
-  if (fault.empty()) return std::nullopt;
-  write_data_error(io, fault);
-  return Refusal{Refusal::Reason::kCaseData, std::move(fault)};
+  const CaseFault fault = network_fault(data);
+  if (fault.detail.empty()) return std::nullopt;
+  write_data_error(io, fault.detail);
+  if (fault.more.empty()) return Refusal{Refusal::Reason::kCaseData, fault.detail};
+  io.write(UNIT_SCREEN, kMoreDetail, {out(fault.more)});
+  io.write(UNIT_REPORT, kMoreDetail, {out(fault.more)});
+  return Refusal{Refusal::Reason::kCaseData, fault.detail + ": " + fault.more};
 }
 
 }  // namespace kestro

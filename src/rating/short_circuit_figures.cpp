@@ -49,7 +49,9 @@ double dc_frequency_ratio(double frequency, double t_min) {
   return 0.0;
 }
 
-double method_c_r_over_x(double rc, double xc, double ratio) { return rc / xc * ratio; }
+double method_c_r_over_x(double rc, double xc, double ratio) {
+  return std::max(0.0, rc / xc) * ratio;
+}
 
 double dc_component(double ikss, double frequency, double t_min, double r_over_x) {
   return kSqrt2 * ikss * std::exp(-2.0 * std::numbers::pi * frequency * t_min * r_over_x);

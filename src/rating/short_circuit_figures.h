@@ -30,7 +30,8 @@ inline constexpr double LONGEST_DC_CYCLES = 12.5;
 // LONGEST_DC_CYCLES; 0 at or beyond it.
 double dc_frequency_ratio(double frequency, double t_min);
 
-// R/X by method C: Rc/Xc of the network at fc, times fc / f.
+// R/X by method C: Rc/Xc of the network at fc, times fc / f; a negative
+// Rc (a rounding of a network without resistance) counts as 0.
 double method_c_r_over_x(double rc, double xc, double ratio);
 
 // idc = sqrt(2) I"k e^(-2 pi f t_min R/X).

@@ -151,8 +151,9 @@ std::optional<Refusal> prepare_network(RecordIo& io, CaseData& data) {
 }
 
 std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data,
-                                             ConfirmSection confirm) {
-  std::optional<Refusal> refusal = load_case(io, data, confirm);
+                                             ConfirmSection confirm,
+                                             const CaseAdjustment& adjustment) {
+  std::optional<Refusal> refusal = load_case(io, data, confirm, adjustment);
   if (!refusal && !case_declined(data)) refusal = prepare_network(io, data);
   if (refusal) data.data_ok.assign("NO");
   return refusal;

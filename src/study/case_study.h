@@ -73,8 +73,10 @@ void open_report(RecordIo& io, std::string_view file_name, std::string_view show
 // The whole case read, listed and each section confirmed by `confirm`
 // (data_ok "NO" after a declined section), then, on a confirmed case, its
 // network prepared.  The refusal when the case or its network cannot be
-// computed (data_ok is then "NO").
-std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data, ConfirmSection confirm);
+// computed (data_ok is then "NO").  A study that computes the case with
+// another prefault voltage or line resistances names them in `adjustment`.
+std::optional<Refusal> load_and_prepare_case(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                                             const CaseAdjustment& adjustment = {});
 
 // The network stage on a confirmed case: the checks, the bus numbers, the
 // admittance matrices and their listing, their inversion into impedance

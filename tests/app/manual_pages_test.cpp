@@ -36,6 +36,7 @@ const std::map<std::string, std::string>& spanish_headings() {
       {"DESCRIPTION", "DESCRIPCI\\['O]N"},
       {"OPTIONS", "OPCIONES"},
       {"BATCH STUDIES", "ESTUDIOS POR LOTES"},
+      {"RATING STUDY", "ESTUDIO PARA DIMENSIONAR EQUIPOS"},
       {"DIALOGUE", "DI\\['A]LOGO"},
       {"FILES", "ARCHIVOS"},
       {"RESULTS", "RESULTADOS"},

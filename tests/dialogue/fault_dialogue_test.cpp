@@ -20,8 +20,11 @@ std::string blanks(std::size_t n) { return std::string(n, ' '); }
 std::string cleared() { return std::string(25, '\n'); }
 const std::string kBusPrompt = blanks(19) + "Ingrese el NOMBRE de la barra a fallar: ";
 
-// A name typed in lower case is refused; the next one is taken and the
-// rest of the questions follow, every byte in its column.
+// A name typed in lower case is refused; after the key the question comes
+// again with the names of the case nearest to it (BARRA3 differs only in
+// letter case, the other two in one more character, in the order of their
+// numbers), the next name is taken and the rest of the questions follow,
+// every byte in its column.
 TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
   auto data = testing::prepared_example();
   auto fault_spec = std::make_unique<FaultSpec>();
@@ -33,7 +36,11 @@ TEST(FaultDialogue, ScreenOfAWrongThenARightBusName) {
       cleared() + kBusPrompt + "\n" +                                    //
       blanks(24) + "LA BARRA SELECCIONADA NO EXISTE\n" +                 //
       blanks(19) + "PRESIONES CUALQUIER TECLA PARA CONTINUAR\n" +        //
-      cleared() + kBusPrompt + "\n\n" +                                  //
+      cleared() + "\n" +                                                 //
+      blanks(24) + "BARRAS DEL CASO MAS PARECIDAS A 'barra3':\n" +       //
+      blanks(24) + "'BARRA3'  'BARRA1'  'BARRA2'\n" +                    //
+      blanks(24) + "CUENTAN LAS MAYUSCULAS Y LOS BLANCOS DEL COMIENZO\n\n" +
+      kBusPrompt + "\n\n" +                                              //
       blanks(19) + "Ingrese la resistencia de la falla : \n\n" +         //
       blanks(19) + "Ingrese la reactancia de la falla  : \n\n" +         //
       blanks(19) + "Ingrese el tipo de falla a calcular:\n\n\n" +        //
@@ -66,8 +73,10 @@ struct AnswerCase {
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 const AnswerCase kAnswerCases[] = {
-    // Only the first six characters of the name count.
-    {"LongName", "BARRA3XYZ\n0.1\n0.05\n4\n", 0, 3, 0.1f, 0.05f, 4},
+    // A name of more than six characters is asked for again; trailing
+    // blanks are no part of a name.
+    {"LongName", "BARRA3XYZ\nBARRA3\n0.1\n0.05\n4\n", 0, 3, 0.1f, 0.05f, 4, 1},
+    {"TrailingBlanks", "BARRA2      \n0.1\n0.05\n4\n", 0, 2, 0.1f, 0.05f, 4},
     // Answers are read whole, blanks around them aside; without a point a
     // number is whole.
     {"WholeAnswers", "BARRA2\n0.00125\n5\n 3 \n", 0, 2, 0.00125f, 5.0f, 3},
@@ -76,9 +85,10 @@ const AnswerCase kAnswerCases[] = {
     // An empty answer, a key and the reference node are all refused; empty
     // impedances are 0, an empty type is asked for again.
     {"EmptyAnswers", "\nx\nNEUTRO\n\nBARRA1\n\n\n\n4\n", 2, 1, 0.0f, 0.0f, 4, 1},
-    // A leading blank makes another name; a type outside the menu is asked
-    // for again; a reactance may be negative.
-    {"LeadingBlank", " BARRA1\n\nBARRA1\n1E-2\n-0.5\n7\n1\n", 1, 1, 0.01f, -0.5f, 1, 1},
+    // A leading blank is part of the name: " BARRA" is no bus, " BARRA1"
+    // has seven characters; a type outside the menu is asked for again; a
+    // reactance may be negative.
+    {"LeadingBlank", " BARRA\n\n BARRA1\nBARRA1\n1E-2\n-0.5\n7\n1\n", 1, 1, 0.01f, -0.5f, 1, 2},
     // A resistance may not: it is asked for again.
     {"NegativeResistance", "BARRA3\n-0.02\n0.02\n-0.43\n4\n", 0, 3, 0.02f, -0.43f, 4, 1},
     // Letters, a second point, 0, 5, 34 and a letter for the type: each
@@ -112,7 +122,9 @@ TEST_P(FaultAnswers, AreStoredAsRead) {
     return n;
   };
   EXPECT_EQ(count("NO EXISTE"), c.refusals);
-  EXPECT_EQ(count("DEBE SER") + count("SUPERA LOS 80") + count("NO PUEDE SER NEGATIVA"), c.slips);
+  EXPECT_EQ(count("DEBE SER") + count("SUPERA LOS 80") + count("NO PUEDE SER NEGATIVA") +
+                count("SUPERA LOS 6 CARACTERES"),
+            c.slips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FaultAnswers, ::testing::ValuesIn(kAnswerCases),

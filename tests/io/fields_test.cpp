@@ -253,5 +253,18 @@ TEST(IntegerInput, RefusesWhatIsNoInteger) {
   }
 }
 
+// The readers leave out every blank of a number field; one that stands
+// between two other characters joins what stands on either side into one
+// number, which a reader may want to warn of.
+TEST(NumberField, BlanksBetweenItsCharacters) {
+  const struct {
+    const char* field;
+    bool inner;
+  } cases[] = {{"", false},        {"       ", false}, {"  0.25 ", false}, {"0.0344", false},
+               {"0.0 344", true},  {" 1 2", true},    {"- 1", true},      {"1.5E 2", true},
+               {"1.5\t", false}};
+  for (const auto& c : cases) EXPECT_EQ(has_inner_blank(c.field), c.inner) << "'" << c.field << "'";
+}
+
 }  // namespace
 }  // namespace kestro

@@ -322,6 +322,35 @@ TEST(Read, ReversionTakesTheNextLine) {
   EXPECT_EQ(n[3], 4);
 }
 
+// A number field with blanks between its characters is read with the
+// blanks left out, and a READ that asks is told its line, columns, item and
+// text; a character field is taken as it stands.
+TEST(Read, NumberFieldsWithBlanksInsideAreReadAndTold) {
+  Console c{"A B1 2  1.5  \nXY 1200.0 344\n"};
+  Chars<2> a1{}, a2{};
+  std::int32_t n1 = 0, n2 = 0;
+  float x1 = 0, x2 = 0;
+  const std::string_view names[] = {"A", "N", "X"};
+  SpacedFields spaced;
+  c.io.read(UNIT_KEYBOARD, Layout("(A3,I3,F7.4)"),
+            {in(a1), in(n1), in(x1), in(a2), in(n2), in(x2)}, FieldNames{"", names}, spaced);
+  EXPECT_EQ(n1, 12);
+  EXPECT_EQ(x1, 1.5f);
+  EXPECT_EQ(n2, 120);
+  EXPECT_EQ(x2, 0.0344f);
+  ASSERT_EQ(spaced.size(), 2u);
+  EXPECT_EQ(spaced[0].line, 1);
+  EXPECT_EQ(spaced[0].column, 3u);
+  EXPECT_EQ(spaced[0].width, 3u);
+  EXPECT_EQ(spaced[0].item, 1u);
+  EXPECT_EQ(spaced[0].text, "1 2");
+  EXPECT_EQ(spaced[1].line, 2);
+  EXPECT_EQ(spaced[1].column, 6u);
+  EXPECT_EQ(spaced[1].width, 7u);
+  EXPECT_EQ(spaced[1].item, 5u);
+  EXPECT_EQ(spaced[1].text, "0.0 344");
+}
+
 TEST(Read, ItemsThatDoNotSuitTheLayoutAreRefused) {
   Console c{"1\n1\n"};
   std::int32_t n = 0;

@@ -37,6 +37,7 @@ struct CheckCase {
   const char* what;
   NetworkCase network;
   const char* message;  // "" when the case is accepted
+  const char* more = "";  // the line that follows it, if any
 };
 
 std::vector<CheckCase> check_cases() {
@@ -89,9 +90,28 @@ std::vector<CheckCase> check_cases() {
       {"grounded-wye generator with zero z0",
        base().generator("BARRA2", "YN", k0, kZ, kZ),
        "EL GENERADOR 2 (BARRA2): IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA"},
+      // A name beyond the first NB that the numbering meets (the first
+      // generator's bus, then the first ends, then the second ends) is no
+      // bus: the first such is named with its element and line, lines
+      // standing on line 5 + k of the file, transformers on 6 + k,
+      // generators on 7 + k.
       {"more distinct buses than declared",
        base().buses(2).line("BARRA2", "BARRA3", kZ, kZ),
-       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+       "LA BARRA 'BARRA3' DE LA LINEA 2 (LINEA 7 DEL ARCHIVO) NO EXISTE",
+       "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 2 NOMBRES DEL CASO"},
+      {"a misspelt name at the second end of a transformer",
+       base().buses(3).line("BARRA2", "BARRA3", kZ, kZ).transformer("BARRA1", "BARA3", "D ", "YN", kZ, kZ),
+       "LA BARRA 'BARA3' DEL TRANSFORMADOR 1 (LINEA 9 DEL ARCHIVO) NO EXISTE",
+       "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 3 NOMBRES DEL CASO"},
+      {"the first generator's bus is bus 1 whatever the order of the file",
+       NetworkCase().buses(2).line("B2", "B3", kZ, kZ).generator("B3", "YN", kZ, kZ, kZ)
+           .generator("B1", "YN", kZ, kZ, kZ),
+       "LA BARRA 'B1' DEL GENERADOR 2 (LINEA 10 DEL ARCHIVO) NO EXISTE",
+       "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 2 NOMBRES DEL CASO"},
+      {"a stray second end of a generator, the longest texts",
+       NetworkCase().buses(1).generator("ABCDEF", "YN", kZ, kZ, kZ, "GHIJKL"),
+       "LA BARRA 'GHIJKL' DEL GENERADOR 1 (LINEA 8 DEL ARCHIVO) NO EXISTE",
+       "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 1 NOMBRES DEL CASO"},
       {"fewer distinct buses than declared", base().buses(4),
        "EL CASO TIENE 2 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 4"},
       {"no buses declared", base().buses(0),
@@ -187,12 +207,15 @@ TEST(CheckNetwork, RejectsWhatTheMatricesCannotHold) {
       io.close(UNIT_REPORT);
     }
     const std::string message(c.message);
+    const std::string more(c.more);
     EXPECT_EQ(ok, message.empty());
-    const std::string want =
+    std::string want =
         message.empty() ? "" : "\n     *** ERROR EN LOS DATOS DEL CASO ***\n     " + message + "\n";
+    if (!more.empty()) want += "     " + more + "\n";
     EXPECT_EQ(screen.str(), want);
     EXPECT_EQ(read_file(dir / "T.SAL"), want);
     EXPECT_LE(message.size(), 75u);
+    EXPECT_LE(more.size(), 75u);
   }
 }
 

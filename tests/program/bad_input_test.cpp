@@ -457,8 +457,11 @@ void add_headers(std::vector<Row>& rows) {
        "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 0"},
       {"no_generator", example_lines({{kHeaderLine, header(3, 1, 1, 0)}}),
        "EL CASO NO TIENE GENERADORES"},
+      // Names beyond the first NB that the numbering meets are no buses:
+      // the first of them is named, with its element and line.
       {"fewer_buses_than_names", example_lines({{kHeaderLine, header(2, 1, 1, 1)}}),
-       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+       "LA BARRA 'BARRA3' DE LA LINEA 1 (LINEA 6 DEL ARCHIVO) NO EXISTE\n"
+       "     UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 2 NOMBRES DEL CASO"},
       {"more_buses_than_names", example_lines({{kHeaderLine, header(4, 1, 1, 1)}}),
        "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 4"},
       {"neutral_at_line_end",
@@ -496,13 +499,15 @@ void add_headers(std::vector<Row>& rows) {
        example_lines(
            {{kTransformerRecord,
              "BARRA1barra2 D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"}}),
-       "EL CASO TIENE 4 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 3"},
+       "LA BARRA 'barra2' DEL TRANSFORMADOR 1 (LINEA 8 DEL ARCHIVO) NO EXISTE\n"
+       "     UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 3 NOMBRES DEL CASO"},
       {"names_differing_by_leading_blank",
        network(2,
                {"BARRA1BARR2              0.0600 0.4500 0.0200 0.1500",
                 "BARRA1 BARR2             0.0600 0.4500 0.0200 0.1500"},
                {}, {kGenerator1}),
-       "EL CASO TIENE 3 BARRAS DISTINTAS Y EL ENCABEZADO DECLARA 2"},
+       "LA BARRA ' BARR2' DE LA LINEA 2 (LINEA 7 DEL ARCHIVO) NO EXISTE\n"
+       "     UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = 2 NOMBRES DEL CASO"},
       // Slips the listing shows but the network cannot take: the codes of
       // the windings written one column to the left, impedances whose
       // admittance is beyond the single-precision range, or whose sum with
@@ -645,9 +650,11 @@ void add_networks(std::vector<Row>& rows) {
       const int to = 1 + (from - 1 + 2 + c / buses) % buses;
       lines.push_back(bus(from) + bus(to) + "             0.1800 0.9000 0.0600 0.3000");
     }
+    // The transformer closes the chain of lines into a loop: a grounded wye
+    // on both sides, whose loop adds no phase shift.
     return network(
         buses, lines,
-        {bus(buses) + bus(1) + " D  YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
+        {bus(buses) + bus(1) + " YN YN  0.0000 0.0800 0.0000 0.0800 0.0000 0.0000 0.0000 0.0100"},
         machines);
   };
   const struct {
