@@ -134,20 +134,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = screen.str();
   // A diagnostic starts a line of its own: after a prompt left open it
   // starts with a line end.  A case file that cannot be read is explained
-  // in one line of its own before anything else.
+  // in one line of its own before anything else, once for every name tried.
   std::string diagnostic = errors.str();
   if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+  // A missing case file is asked for again, so there is one note for each
+  // name that was typed and not found.
   std::string note;
-  for (const char* about : {"kestro: no se encontro el archivo de datos ",
-                            "kestro: el archivo de datos "}) {
-    if (diagnostic.rfind(about, 0) == 0 && diagnostic.find('\n') != std::string::npos) {
-      note = diagnostic.substr(0, diagnostic.find('\n') + 1);
-      diagnostic.erase(0, note.size());
-      if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+  for (bool found = true; found;) {
+    found = false;
+    for (const char* about : {"kestro: no se encontro el archivo de datos ",
+                              "kestro: el archivo de datos "}) {
+      if (diagnostic.rfind(about, 0) == 0 && diagnostic.find('\n') != std::string::npos) {
+        note = diagnostic.substr(0, diagnostic.find('\n') + 1);
+        diagnostic.erase(0, note.size());
+        if (!diagnostic.empty() && diagnostic.front() == '\n') diagnostic.erase(0, 1);
+        found = true;
+      }
     }
   }
-  if (!note.empty() && (status == 0 || shown.find("*** EL ARCHIVO DE DATOS NO EXISTE ***") ==
-                                           std::string::npos)) {
+  if (!note.empty() && shown.find("*** EL ARCHIVO DE DATOS NO EXISTE ***") == std::string::npos) {
     fail("a note on the case file without its message", note);
   }
 
