@@ -34,35 +34,14 @@
 
 #include "app/command_line.h"
 #include "batch/batch_run.h"
+#include "whole_run_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void fail(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "property broken: %s\n%s\n", what, detail.c_str());
-  std::abort();
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-fs::path fresh_directory() {
-  static std::mt19937_64 rng{std::random_device{}()};
-  for (;;) {
-    fs::path p = fs::temp_directory_path() / ("kestro-fuzz-batch-" + std::to_string(rng()));
-    if (fs::create_directory(p)) return p;
-  }
-}
+using kestro_fuzz::fail;
+using kestro_fuzz::read_file;
+using kestro_fuzz::write_file;
 
 std::string lower(std::string_view s) {
   std::string l(s);
@@ -93,11 +72,6 @@ std::string_view next_part(std::string_view& input) {
   return part;
 }
 
-constexpr std::string_view kBannerStart =
-    "\n\n\n\n\n\n                               PROGRAMA  \"KESTRO\"\n";
-constexpr std::string_view kTrailer =
-    "FIN DEL CASO\n                               ----------------\n";
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       kestro::parse_command_line(static_cast<int>(argv.size()), argv.data());
   if (cl.action != kestro::CommandLine::Action::kBatch) return 0;
 
-  const fs::path dir = fresh_directory();
+  const fs::path dir = kestro_fuzz::fresh_directory("kestro-fuzz-batch-");
   write_file(dir / "CASO.CCC", case_file);
   write_file(dir / "f.faults", faults);
   int filler = 0x80;
@@ -158,16 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (report != older && spells_non_finite(report)) fail("the report shows a non-finite value");
   }
   if (status == 0 && report != older) {
-    if (report.compare(0, kBannerStart.size(), kBannerStart) != 0) {
+    if (report.compare(0, kestro_fuzz::kBannerStart.size(), kestro_fuzz::kBannerStart) != 0) {
       fail("report does not begin with the banner");
     }
-    const bool trailer = report.size() >= kTrailer.size() &&
-                         report.compare(report.size() - kTrailer.size(), kTrailer.size(),
-                                        kTrailer) == 0;
-    const std::size_t last = report.rfind('\n', report.size() >= 2 ? report.size() - 2 : 0);
-    const bool no_solution = report.find("NO HAY RESULTADOS", last == std::string::npos ? 0 : last) !=
-                             std::string::npos;
-    if (!trailer && !no_solution) fail("a study that ended in order with an unfinished report");
+    if (!kestro_fuzz::ends_with_its_last_fault(report)) {
+      fail("a study that ended in order with an unfinished report");
+    }
   }
 
   std::error_code ec;

@@ -34,30 +34,18 @@
 #include <string_view>
 
 #include "dialogue/dialogue_run.h"
+#include "whole_run_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kestro_fuzz::fail;
+using kestro_fuzz::kBannerStart;
+using kestro_fuzz::read_file;
+using kestro_fuzz::write_file;
 
 constexpr std::size_t kMaxAnswers = 4096;
 constexpr std::size_t kOldReportSize = 1 << 16;
-
-void fail(const char* what, const std::string& detail = {}) {
-  std::fprintf(stderr, "property broken: %s\n%s\n", what, detail.c_str());
-  std::abort();
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // The case name as the program derives it from the first answer line: the
 // first 80 characters, without trailing blanks; empty when it is rejected.
@@ -84,21 +72,8 @@ int absent_byte(std::string_view a, std::string_view b) {
   return -1;
 }
 
-fs::path fresh_directory() {
-  static std::mt19937_64 rng{std::random_device{}()};
-  for (;;) {
-    fs::path p = fs::temp_directory_path() / ("kestro-fuzz-" + std::to_string(rng()));
-    if (fs::create_directory(p)) return p;
-  }
-}
-
-constexpr std::string_view kBannerStart =
-    "\n\n\n\n\n\n                               PROGRAMA  \"KESTRO\"\n";
 constexpr std::string_view kInterrupted = "Corrida interrumpida por error en los datos\n";
 constexpr std::string_view kClosing = " Observe los resultados en el archivo ";
-constexpr std::string_view kTrailer =
-    "FIN DEL CASO\n                               ----------------\n";
-constexpr std::string_view kNoSolution = "NO HAY RESULTADOS";
 
 }  // namespace
 
@@ -118,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (answers[i] == '/' || answers[i] == '\\') answers[i] = '_';
   }
 
-  const fs::path dir = fresh_directory();
+  const fs::path dir = kestro_fuzz::fresh_directory("kestro-fuzz-");
   std::string name;
   const bool accepted = case_name_of(answers, name);
   const bool plain_name = accepted && name.find('\0') == std::string::npos;
@@ -170,15 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // report then ends with the trailer of that fault.
     if (closed && plain_name) {
       const std::string report = read_file(dir / (name + ".SAL"));
-      const bool trailer = report.size() >= kTrailer.size() &&
-                           report.compare(report.size() - kTrailer.size(), kTrailer.size(),
-                                          kTrailer) == 0;
-      // A last fault without a finite solution has its message in place
-      // of its results.
-      const std::size_t last = report.rfind('\n', report.size() >= 2 ? report.size() - 2 : 0);
-      const bool no_solution = report.find(kNoSolution, last == std::string::npos ? 0 : last) !=
-                               std::string::npos;
-      if (!trailer && !no_solution) fail("closing message without a complete report");
+      if (!kestro_fuzz::ends_with_its_last_fault(report)) {
+        fail("closing message without a complete report");
+      }
     }
   } else if (status == 1) {
     if (diagnostic.rfind("kestro: ", 0) != 0 || diagnostic.back() != '\n' ||

@@ -73,17 +73,16 @@ bool read_at_most(std::istream& in, std::string& text) {
 // One fault of the study, ready for the core.
 struct StudyFault {
   int line;  // in the faults file (0 for --all-buses)
-  FaultSpec spec;
+  FaultSpec fault_spec;
 };
 
 class BatchStudy {
  public:
-  BatchStudy(const BatchOptions& cl, RecordIo& io, std::ostream& errors, bool errors_utf8)
-      : cl_(cl), io_(io), errors_(errors), errors_utf8_(errors_utf8) {}
+  BatchStudy(const BatchOptions& cl, RecordIo& io)
+      : cl_(cl), io_(io) {}
 
   void diagnose(const std::string& text) {
-    write_text(errors_, "kestro: " + shown_text(text) + "\n", errors_utf8_);
-    errors_.flush();
+    io_.diagnose(shown_text(text));
   }
 
   // The faults of --faults; false after reporting the mistakes.
@@ -215,7 +214,7 @@ class BatchStudy {
     }
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
-      ws.fault_spec = faults[i].spec;
+      ws.fault_spec = faults[i].fault_spec;
       // A rating study takes the voltage factor of the bus for the prefault voltage.
       if (cl_.rating.given) {
         data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
@@ -468,28 +467,28 @@ class BatchStudy {
   }
 
   // One computed fault in the table and the CSV.
-  void tabulate(int number, const CaseData& data, const FaultSpec& spec,
+  void tabulate(int number, const CaseData& data, const FaultSpec& fault_spec,
                 const FaultResults& results) {
     if (!results.results_finite) {
       // The report says so in place of the results.
       diagnose("falla " + std::to_string(number) + ": la falla tipo " +
-               std::to_string(spec.fault_type) + " en la barra " +
-               quoted(shown_name(data.bus_name[spec.fault_bus])) + " no tiene solución finita (vea " +
+               std::to_string(fault_spec.fault_type) + " en la barra " +
+               quoted(shown_name(data.bus_name[fault_spec.fault_bus])) + " no tiene solución finita (vea " +
                report_name_ + ")");
     }
-    if (cl_.summary) add_to_fault_levels(table_, data, spec, results);
+    if (cl_.summary) add_to_fault_levels(table_, data, fault_spec, results);
     FaultFigures figures;
     if (cl_.rating.given) {
-      const BusFigures& bus = rating_.buses[static_cast<std::size_t>(spec.fault_bus)];
-      figures = fault_figures(number, spec, results, bus, cl_.rating);
+      const BusFigures& bus = rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)];
+      figures = fault_figures(number, fault_spec, results, bus, cl_.rating);
       rating_.faults.push_back(figures);
     }
     if (csv_) {
       errno = 0;
-      write_csv_fault(*csv_stream_, number, data, spec, results);
+      write_csv_fault(*csv_stream_, number, data, fault_spec, results);
       if (cl_.rating.given) {
-        write_csv_rating_figures(*csv_stream_, data, spec, figures,
-                                 rating_.buses[static_cast<std::size_t>(spec.fault_bus)],
+        write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
+                                 rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
                                  mva_base());
       }
       if (!*csv_stream_) throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
@@ -501,8 +500,6 @@ class BatchStudy {
 
   const BatchOptions& cl_;
   RecordIo& io_;
-  std::ostream& errors_;
-  bool errors_utf8_;
   std::string faults_label_ = "--all-buses";
   std::vector<FaultLine> fault_lines_;
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
@@ -527,7 +524,7 @@ int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::
   std::istream keyboard(nullptr);  // a batch study asks nothing
   ProgramIo io(keyboard, screen, false, directory);
   io.set_diagnostics(errors, errors_utf8, "kestro: ", false);
-  BatchStudy study(cl, io, errors, errors_utf8);
+  BatchStudy study(cl, io);
   if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
   if (cl.rating.given && !study.read_rating_inputs()) return EXIT_INPUT_ERROR;
   int status = EXIT_COMPUTED;

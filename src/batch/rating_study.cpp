@@ -85,11 +85,11 @@ std::optional<std::vector<BusFigures>> bus_figures(const CaseData& data,
   return buses;
 }
 
-FaultFigures fault_figures(int number, const FaultSpec& spec, const FaultResults& results,
+FaultFigures fault_figures(int number, const FaultSpec& fault_spec, const FaultResults& results,
                            const BusFigures& bus, const RatingOptions& options) {
   FaultFigures f;
   f.number = number;
-  f.bus = spec.fault_bus;
+  f.bus = fault_spec.fault_bus;
   f.type = results.fault_type;
   f.finite = results.results_finite;
   if (!f.finite) return f;

@@ -81,7 +81,7 @@ struct FaultFigures {
   double ith = 0.0;  // for --tk
 };
 
-FaultFigures fault_figures(int number, const FaultSpec& spec, const FaultResults& results,
+FaultFigures fault_figures(int number, const FaultSpec& fault_spec, const FaultResults& results,
                            const BusFigures& bus, const RatingOptions& options);
 
 // One figure of a bus against its rating: the largest over the faults at
