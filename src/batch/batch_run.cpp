@@ -14,6 +14,7 @@
 
 #include "batch/csv_export.h"
 #include "batch/fault_level_table.h"
+#include "batch/fault_places.h"
 #include "batch/faults_file.h"
 #include "batch/rating_study.h"
 #include "batch/staged_output.h"
@@ -26,6 +27,7 @@
 #include "rating/voltage_factor.h"
 #include "report/fault_report.h"
 #include "study/case_study.h"
+#include "study/derived_network.h"
 #include "study/exit_status.h"
 #include "study/fault_impedance.h"
 #include "study/interruption.h"
@@ -70,12 +72,6 @@ bool read_at_most(std::istream& in, std::string& text) {
   return true;
 }
 
-// One fault of the study, ready for the core.
-struct StudyFault {
-  int line;  // in the faults file (0 for --all-buses)
-  FaultSpec fault_spec;
-};
-
 class BatchStudy {
  public:
   BatchStudy(const BatchOptions& cl, RecordIo& io)
@@ -108,7 +104,7 @@ class BatchStudy {
       diagnose(faults_label_ + ": no hay ninguna falla");
       return false;
     }
-    fault_lines_ = std::move(file.faults);
+    faults_file_ = std::move(file);
     return true;
   }
 
@@ -118,7 +114,16 @@ class BatchStudy {
   bool read_rating_inputs() {
     const RatingOptions& o = cl_.rating;
     bool good = true;
-    for (const FaultLine& f : fault_lines_) {
+    if (!faults_file_.outage_sets.empty()) {
+      diagnose(faults_label_ + ": con --iec no hay elementos fuera de servicio");
+      good = false;
+    }
+    for (const FaultLine& f : faults_file_.faults) {
+      if (f.place != FaultPlace::bus) {
+        diagnose(faults_label_ + ", línea " + std::to_string(f.line) +
+                 ": con --iec las fallas son en barras");
+        good = false;
+      }
       float r = 0.0f;
       float x = 0.0f;
       read_fault_impedance(f.r_text, r);
@@ -194,10 +199,10 @@ class BatchStudy {
       diagnose("el caso no se puede calcular: " + utf8_from_cp850(refusal->message));
       return EXIT_NOT_COMPUTED;
     }
-    std::vector<StudyFault> faults;
+    std::vector<PlacedFault> faults;
     if (cl_.all_buses) {
       faults = faults_at_every_bus(data);
-    } else if (!find_fault_buses(data, faults)) {
+    } else if (!place_file_faults(data, faults)) {
       // A bus of the faults file is not in the case: nothing is computed,
       // and the older report stays as it was.
       io.close(UNIT_REPORT);
@@ -214,14 +219,31 @@ class BatchStudy {
     }
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
-      ws.fault_spec = faults[i].fault_spec;
+      const PlacedFault& f = faults[i];
+      ws.fault_spec = f.fault_spec;
+      if (!f.change.changes_nothing()) {
+        if (!derive_for(data, f)) {
+          // What was written goes: the study ends with no output kept.
+          io.close(UNIT_REPORT);
+          report_->discard();
+          return EXIT_NOT_COMPUTED;
+        }
+        Workspace& d = *derived_;
+        d.fault_spec = f.fault_spec;
+        d.fault_spec.fault_bus = d.data.bus_named(f.point);
+        compute_fault(d.data, d.fault_spec, d.results);
+        write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
+        write_fault_report(io, d.data, d.fault_spec, d.results);
+        tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f);
+        continue;
+      }
       // A rating study takes the voltage factor of the bus for the prefault voltage.
       if (cl_.rating.given) {
         data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
       }
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
-      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
+      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
@@ -431,44 +453,51 @@ class BatchStudy {
   }
 
   // Every fault type at every bus of the case, with the fault impedance of --zf.
-  std::vector<StudyFault> faults_at_every_bus(const CaseData& data) const {
+  std::vector<PlacedFault> faults_at_every_bus(const CaseData& data) const {
     float r = 0.0f;
     float x = 0.0f;
     read_fault_impedance(cl_.zf_r, r);
     read_fault_impedance(cl_.zf_x, x);
-    std::vector<StudyFault> faults;
+    std::vector<PlacedFault> faults;
     for (int n = 1; n <= data.bus_rows(); ++n) {
       for (const FaultType type : FAULT_TYPES) {
-        faults.push_back({0, FaultSpec{.fault_type = menu_digit(type), .fault_bus = n, .fault_r = r, .fault_x = x}});
+        const FaultSpec fault{.fault_type = menu_digit(type), .fault_bus = n, .fault_r = r, .fault_x = x};
+        faults.push_back(fault_at_bus(data, n, fault, {}));
       }
     }
     return faults;
   }
 
-  // The faults of the file, each at its bus of the case; false (after a
-  // diagnostic for each) when a bus is not there.
-  bool find_fault_buses(const CaseData& data, std::vector<StudyFault>& faults) {
-    bool known = true;
-    for (const FaultLine& f : fault_lines_) {
-      const int bus = data.bus_named(BusName::from(f.bus));
-      if (bus == 0) {
-        diagnose(faults_label_ + ", línea " + std::to_string(f.line) + ": la barra " +
-                 quoted(utf8_from_cp850(f.bus)) + " no existe en el caso");
-        known = false;
-        continue;
-      }
-      float r = 0.0f;
-      float x = 0.0f;
-      read_fault_impedance(f.r_text, r);
-      read_fault_impedance(f.x_text, x);
-      faults.push_back({f.line, FaultSpec{.fault_type = f.type, .fault_bus = bus, .fault_r = r, .fault_x = x}});
+  // The network of fault `f` in the derived workspace, made anew unless
+  // the fault before was on the same one; false after saying why it cannot
+  // be computed.
+  bool derive_for(const CaseData& data, const PlacedFault& f) {
+    if (derived_ && derived_change_ && *derived_change_ == f.change) return true;
+    if (!derived_) derived_ = zeroed_workspace();
+    derived_change_.reset();
+    if (const std::optional<Refusal> refusal =
+            derive_network(data, f.change, f.point, derived_->data)) {
+      diagnose(faults_label_ + ", línea " + std::to_string(f.line) +
+               ": la red de esta falla no se puede calcular: " + refusal->message);
+      return false;
     }
-    return known;
+    derived_change_ = f.change;
+    return true;
+  }
+
+  // The faults of the file placed on the case; false (after a diagnostic
+  // for each mistake) when the file names what the case lacks.
+  bool place_file_faults(const CaseData& data, std::vector<PlacedFault>& faults) {
+    PlacedFaults placed = place_faults(data, faults_file_);
+    for (const std::string& m : placed.mistakes) diagnose(faults_label_ + ", " + m);
+    if (!placed.mistakes.empty()) return false;
+    faults = std::move(placed.faults);
+    return true;
   }
 
   // One computed fault in the table and the CSV.
   void tabulate(int number, const CaseData& data, const FaultSpec& fault_spec,
-                const FaultResults& results) {
+                const FaultResults& results, const PlacedFault& placed) {
     if (!results.results_finite) {
       // The report says so in place of the results.
       diagnose("falla " + std::to_string(number) + ": la falla tipo " +
@@ -476,7 +505,7 @@ class BatchStudy {
                quoted(shown_name(data.bus_name[fault_spec.fault_bus])) + " no tiene solución finita (vea " +
                report_name_ + ")");
     }
-    if (cl_.summary) add_to_fault_levels(table_, data, fault_spec, results);
+    if (cl_.summary) add_to_fault_levels(table_, data, fault_spec, results, placed.place, placed.out);
     FaultFigures figures;
     if (cl_.rating.given) {
       const BusFigures& bus = rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)];
@@ -485,7 +514,7 @@ class BatchStudy {
     }
     if (csv_) {
       errno = 0;
-      write_csv_fault(*csv_stream_, number, data, fault_spec, results);
+      write_csv_fault(*csv_stream_, number, data, fault_spec, results, placed.place, placed.out);
       if (cl_.rating.given) {
         write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
                                  rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
@@ -501,7 +530,9 @@ class BatchStudy {
   const BatchOptions& cl_;
   RecordIo& io_;
   std::string faults_label_ = "--all-buses";
-  std::vector<FaultLine> fault_lines_;
+  FaultsFile faults_file_;
+  WorkspacePtr derived_;                         // the network of a fault off the case's own
+  std::optional<NetworkChange> derived_change_;  // what derived_ holds
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
   std::vector<RatingLine> rating_lines_;       // --ratings
   std::vector<std::optional<BusRatings>> bus_ratings_;
