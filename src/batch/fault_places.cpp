@@ -48,7 +48,7 @@ class Placer {
 
   // The element a line of the file names, 0 after a mistake.
   int element(int line, ElementKind kind, const std::string& from, const std::string& to,
-              int circuit) {
+              int circuit, const std::vector<int>& out = {}) {
     const bool generator = kind == ElementKind::generator;
     bool known = known_bus(line, from);
     if (!generator) known = known_bus(line, to) && known;
@@ -67,6 +67,12 @@ class Placer {
       return 0;
     }
     if (circuit == 0 && found.size() == 1) return found[0];
+    // Of several circuits, the one left in service needs no number.
+    std::vector<int> in_service;
+    for (const int k : found) {
+      if (std::find(out.begin(), out.end(), k) == out.end()) in_service.push_back(k);
+    }
+    if (circuit == 0 && in_service.size() == 1) return in_service[0];
     if (circuit == 0) {
       mistake(line, "hay " + count + " " + words.many + " " + where + ": diga cuál con " +
                         (generator ? "su número (1 a " + count + ") tras la barra"
@@ -158,7 +164,7 @@ class Placer {
       if (p.change.out.empty()) p.fault_spec.fault_bus = data_.bus_named(p.point);
       return true;
     }
-    const int k = element(f.line, ElementKind::line, f.bus, f.to, f.circuit);
+    const int k = element(f.line, ElementKind::line, f.bus, f.to, f.circuit, p.change.out);
     if (k == 0) return false;
     if (std::find(p.change.out.begin(), p.change.out.end(), k) != p.change.out.end()) {
       mistake(f.line, quoted_field(element_words(data_, k, false)) + " está fuera de servicio");
