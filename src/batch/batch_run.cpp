@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,31 @@ class BatchStudy {
     return true;
   }
 
+  // The elements of --out, read as the outage lines of a faults file
+  // before the case; false after reporting the mistakes.
+  bool read_outages() {
+    std::string text;
+    bool good = true;
+    for (const std::string& element : cl_.out) {
+      const std::string line = "fuera " + element + "\n";
+      const FaultsFile one = parse_faults(line);
+      for (const std::string& m : one.mistakes) diagnose(out_mistake(m));
+      good = good && one.mistakes.empty();
+      text += line;
+    }
+    outages_ = parse_faults(text);
+    return good;
+  }
+
+  // A mistake of the --out options: "línea N: ..." said of the N-th.
+  std::string out_mistake(const std::string& mistake) const {
+    const std::size_t colon = mistake.find(": ");
+    const std::size_t blank = mistake.find(' ');
+    const std::size_t n = std::strtoul(mistake.c_str() + blank + 1, nullptr, 10);
+    const std::string& element = cl_.out[n >= 1 && n <= cl_.out.size() ? n - 1 : 0];
+    return "--out " + quoted(element) + mistake.substr(colon);
+  }
+
   // The inputs of a rating study, read before the case: the faults are
   // bolted, the base voltages and the ratings files read whole; false after
   // reporting every mistake.
@@ -200,8 +227,12 @@ class BatchStudy {
       return EXIT_NOT_COMPUTED;
     }
     std::vector<PlacedFault> faults;
-    if (cl_.all_buses) {
-      faults = faults_at_every_bus(data);
+    if (cl_.all_buses || !cl_.all_lines.empty()) {
+      if (!tabulated_faults(data, faults)) {
+        io.close(UNIT_REPORT);
+        report_->discard();
+        return EXIT_INPUT_ERROR;
+      }
     } else if (!place_file_faults(data, faults)) {
       // A bus of the faults file is not in the case: nothing is computed,
       // and the older report stays as it was.
@@ -452,20 +483,46 @@ class BatchStudy {
     }
   }
 
-  // Every fault type at every bus of the case, with the fault impedance of --zf.
-  std::vector<PlacedFault> faults_at_every_bus(const CaseData& data) const {
+  // The faults of --all-buses (every fault type at every bus of the case)
+  // and of --all-lines (every type at the distance given along every line
+  // in service), with the fault impedance of --zf and the elements of --out
+  // out of service; false after a diagnostic when --out leaves a bus
+  // without a source or the case has no room for a fault point.
+  bool tabulated_faults(const CaseData& data, std::vector<PlacedFault>& faults) {
+    const PlacedOutage outage = place_outage(data, outages_);
+    for (const std::string& m : outage.mistakes) diagnose(out_mistake(m));
+    if (!outage.mistakes.empty()) return false;
     float r = 0.0f;
     float x = 0.0f;
     read_fault_impedance(cl_.zf_r, r);
     read_fault_impedance(cl_.zf_x, x);
-    std::vector<PlacedFault> faults;
-    for (int n = 1; n <= data.bus_rows(); ++n) {
-      for (const FaultType type : FAULT_TYPES) {
-        const FaultSpec fault{.fault_type = menu_digit(type), .fault_bus = n, .fault_r = r, .fault_x = x};
-        faults.push_back(fault_at_bus(data, n, fault, {}));
+    const auto spec = [&](FaultType type, int bus) {
+      return FaultSpec{.fault_type = menu_digit(type), .fault_bus = bus, .fault_r = r, .fault_x = x};
+    };
+    if (cl_.all_buses) {
+      for (int n = 1; n <= data.bus_rows(); ++n) {
+        for (const FaultType type : FAULT_TYPES) {
+          faults.push_back(fault_at_bus(data, n, spec(type, n), outage.out));
+        }
       }
     }
-    return faults;
+    if (cl_.all_lines.empty()) return true;
+    if (data.bus_rows() >= MAX_BUSES || data.element_rows() >= MAX_ELEMENTS) {
+      diagnose("--all-lines: el punto de falla sería la barra " + std::to_string(data.bus_rows() + 1) +
+               " (o la línea partida el elemento " + std::to_string(data.element_rows() + 1) +
+               ") y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES) + " barras y " +
+               std::to_string(MAX_ELEMENTS) + " elementos");
+      return false;
+    }
+    const double percent = std::strtod(cl_.all_lines.c_str(), nullptr);
+    for (const int k : data.line_range()) {
+      if (std::find(outage.out.begin(), outage.out.end(), k) != outage.out.end()) continue;
+      for (const FaultType type : FAULT_TYPES) {
+        faults.push_back(
+            fault_along_line(data, k, cl_.all_lines, percent, spec(type, 0), outage.out));
+      }
+    }
+    return true;
   }
 
   // The network of fault `f` in the derived workspace, made anew unless
@@ -477,8 +534,9 @@ class BatchStudy {
     derived_change_.reset();
     if (const std::optional<Refusal> refusal =
             derive_network(data, f.change, f.point, derived_->data)) {
-      diagnose(faults_label_ + ", línea " + std::to_string(f.line) +
-               ": la red de esta falla no se puede calcular: " + refusal->message);
+      const std::string where = f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
+                                            : utf8_from_cp850(f.place + " " + f.out);
+      diagnose(where + ": la red de esta falla no se puede calcular: " + refusal->message);
       return false;
     }
     derived_change_ = f.change;
@@ -531,6 +589,7 @@ class BatchStudy {
   RecordIo& io_;
   std::string faults_label_ = "--all-buses";
   FaultsFile faults_file_;
+  FaultsFile outages_;  // --out, as the outage lines of a faults file
   WorkspacePtr derived_;                         // the network of a fault off the case's own
   std::optional<NetworkChange> derived_change_;  // what derived_ holds
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
@@ -558,6 +617,7 @@ int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::
   BatchStudy study(cl, io);
   if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
   if (cl.rating.given && !study.read_rating_inputs()) return EXIT_INPUT_ERROR;
+  if (!cl.out.empty() && !study.read_outages()) return EXIT_INPUT_ERROR;
   int status = EXIT_COMPUTED;
   try {
     const WorkspacePtr workspace = zeroed_workspace();

@@ -222,6 +222,33 @@ PlacedFaults place_faults(const CaseData& data, const FaultsFile& file) {
   return placed;
 }
 
+PlacedOutage place_outage(const CaseData& data, const FaultsFile& file) {
+  PlacedOutage placed;
+  if (file.outage_sets.empty()) return placed;
+  Placer placer(data, placed.mistakes);
+  const std::vector<ElementLine>& set = file.outage_sets.back();
+  NetworkChange change;
+  if (!placer.outage(set, change.out)) return placed;
+  if (placer.keeps_sources(set.back().line, change, "--out")) placed.out = change.out;
+  return placed;
+}
+
+PlacedFault fault_along_line(const CaseData& data, int k, const std::string& percent_text,
+                             double percent, const FaultSpec& fault_spec,
+                             const std::vector<int>& out) {
+  PlacedFault p;
+  p.fault_spec = fault_spec;
+  p.fault_spec.fault_bus = 0;
+  p.change.out = out;
+  p.change.split_line = k;
+  p.change.fraction = static_cast<long double>(percent) / 100.0L;
+  p.percent_text = percent_text;
+  p.point = fault_point_name(data, p.change, static_cast<long double>(percent));
+  p.place = element_words(data, k, false) + " " + percent_text + "%";
+  p.out = out_words(data, out);
+  return p;
+}
+
 PlacedFault fault_at_bus(const CaseData& data, int bus, const FaultSpec& fault_spec,
                          const std::vector<int>& out) {
   PlacedFault p;

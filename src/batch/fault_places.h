@@ -39,9 +39,25 @@ struct PlacedFaults {
 // prepared).
 PlacedFaults place_faults(const CaseData& data, const FaultsFile& file);
 
+// The elements out of service after the last outage line of `file` (the
+// --out options written as a faults file, one a line), each once in the
+// case's order; mistakes as place_faults says them.
+struct PlacedOutage {
+  std::vector<int> out;
+  std::vector<std::string> mistakes;
+};
+PlacedOutage place_outage(const CaseData& data, const FaultsFile& file);
+
 // A fault of `fault_spec`'s type and impedance on the case's bus `bus`
-// with the elements `out` out of service (for --all-buses and --all-lines).
+// with the elements `out` out of service (for --all-buses).
 PlacedFault fault_at_bus(const CaseData& data, int bus, const FaultSpec& fault_spec,
                          const std::vector<int>& out);
+
+// The same on line k at `percent` of its length from its first end
+// (`percent_text` as written), for --all-lines.  The case must have room
+// for one bus and one element more.
+PlacedFault fault_along_line(const CaseData& data, int k, const std::string& percent_text,
+                             double percent, const FaultSpec& fault_spec,
+                             const std::vector<int>& out);
 
 }  // namespace kestro

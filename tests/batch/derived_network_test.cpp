@@ -76,14 +76,14 @@ struct StudyRun {
   std::string errors;
 };
 
-// A batch study of `faults` on the case `text`, in a folder of its own.
-StudyRun run_study(const std::string& text, const std::string& faults) {
+// A batch study of `faults` on the case `text`, in a folder of its own;
+// with no faults, the study `cl` names (--all-buses, --all-lines).
+StudyRun run_study(const std::string& text, const std::string& faults, BatchOptions cl = {}) {
   TempDir dir;
   write_file(dir / "PRUEBA.CCC", text);
   write_file(dir / "p.faults", faults);
-  BatchOptions cl;
   cl.case_name = "PRUEBA";
-  cl.faults_file = "p.faults";
+  if (!faults.empty()) cl.faults_file = "p.faults";
   cl.summary = true;
   std::istringstream in;
   std::ostringstream out;
@@ -245,6 +245,54 @@ TEST(DerivedNetworks, AFaultBesideABusTendsToTheBusFault) {
   const double line_z1 = std::hypot(0.25, 0.5);
   EXPECT_LE(beside, at_bus);
   EXPECT_GE(beside, 1.0 / (1.0 / at_bus + 0.001 * line_z1) - 0.0005);
+}
+
+// The tables of --all-lines and of --all-buses with --out hold the rows of
+// the same faults written in a faults file.
+TEST(DerivedNetworks, TablesOfEveryLineAndEveryBusAreThoseOfTheFaultsFile) {
+  BatchOptions every_line;
+  every_line.all_lines = "25";
+  every_line.out = {"linea A C"};
+  const StudyRun lines = run_study(case_text(original()), "", every_line);
+  ASSERT_EQ(lines.status, 0) << lines.errors;
+  std::string file = "fuera linea A C\n";
+  for (const char* l : {"A B circuito 1", "A B circuito 2", "B C", "D E"}) {
+    for (const char* type : {"1", "2", "3", "4"}) {
+      file += std::string("linea ") + l + " 25% 0 0 " + type + "\n";
+    }
+  }
+  const StudyRun by_file = run_study(case_text(original()), file);
+  ASSERT_EQ(by_file.status, 0) << by_file.errors;
+  EXPECT_EQ(lines.table, by_file.table);
+  EXPECT_NE(lines.table.find("25%A  "), std::string::npos) << lines.table;
+  EXPECT_EQ(lines.table.find("linea A C 25%"), std::string::npos) << lines.table;
+
+  BatchOptions every_bus;
+  every_bus.all_buses = true;
+  every_bus.out = {"generador G2"};
+  const StudyRun buses = run_study(case_text(original()), "", every_bus);
+  ASSERT_EQ(buses.status, 0) << buses.errors;
+  // The buses in the order the case numbers them.
+  file = "fuera generador G2\n";
+  for (const char* bus : {"G1", "A", "B", "D", "G2", "C", "E"}) {
+    for (const char* type : {"1", "2", "3", "4"}) file += std::string(bus) + " 0 0 " + type + "\n";
+  }
+  const StudyRun bus_file = run_study(case_text(original()), file);
+  EXPECT_EQ(buses.table, bus_file.table);
+  EXPECT_NE(buses.table.find("fuera: generador G2"), std::string::npos) << buses.table;
+}
+
+TEST(DerivedNetworks, AnOutageOfTheTablesThatLeavesABusWithoutASourceIsRefused) {
+  BatchOptions every_bus;
+  every_bus.all_buses = true;
+  every_bus.out = {"linea B C", "transformador C D"};
+  const StudyRun run = run_study(case_text(original()), "", every_bus);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("--out 'transformador C D': --out deja la barra 'D' (y 1 mas) sin "
+                            "camino a un generador"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.report, "");
 }
 
 struct MistakeRow {
