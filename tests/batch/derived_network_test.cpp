@@ -247,6 +247,40 @@ TEST(DerivedNetworks, AFaultBesideABusTendsToTheBusFault) {
   EXPECT_GE(beside, 1.0 / (1.0 / at_bus + 0.001 * line_z1) - 0.0005);
 }
 
+// What a distance relay at A measures for a three-phase fault 80 % along
+// A-B: the fault point is at zero volts, so A's voltage is the line
+// current times the impedance between them, 0.8 z1 = 0.2 + j0.4 (0.4472 pu
+// at 63.43 degrees), whatever the rest of the network.
+// The numbers of the first row of `text`, after `from`, that begins with
+// `start` (the row's names).
+std::vector<double> row_numbers(const std::string& text, const std::string& start,
+                                std::size_t from) {
+  const std::size_t at = text.find("\n" + start, from);
+  if (at == std::string::npos) return {};
+  const std::size_t end = text.find('\n', at + 1);
+  std::istringstream in(text.substr(at + 1 + start.size(), end - at - 1 - start.size()));
+  std::vector<double> numbers;
+  for (double v = 0.0; in >> v;) numbers.push_back(v);
+  return numbers;
+}
+
+TEST(DerivedNetworks, ADistanceRelaySeesTheImpedanceUpToTheFaultPoint) {
+  const StudyRun run = run_study(case_text(original()), "linea A B circuito 1 80% 0 0 1\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string results = last_results(run.report);
+  // Vo, its angle, V1, its angle... and Io, its angle, I1, its angle...
+  const std::vector<double> v =
+      row_numbers(results, "      A     ", results.find("TENSIONES SECUENCIALES DE BARRA"));
+  const std::vector<double> i = row_numbers(results, "      A         80%A  ",
+                                            results.find("CORRIENTES SECUENCIALES POR LINEAS"));
+  ASSERT_EQ(v.size(), 6u) << results;
+  ASSERT_EQ(i.size(), 6u) << results;
+  // Printed to three decimals: the ratio is good to their half unit.
+  const double z = std::hypot(0.2, 0.4);
+  EXPECT_NEAR(v[2] / i[2], z, z * (0.0005 / v[2] + 0.0005 / i[2]));
+  EXPECT_NEAR(v[3] - i[3], 63.43, 0.02);
+}
+
 // The tables of --all-lines and of --all-buses with --out hold the rows of
 // the same faults written in a faults file.
 TEST(DerivedNetworks, TablesOfEveryLineAndEveryBusAreThoseOfTheFaultsFile) {
