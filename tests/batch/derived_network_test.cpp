@@ -329,6 +329,22 @@ TEST(DerivedNetworks, AnOutageOfTheTablesThatLeavesABusWithoutASourceIsRefused) 
   EXPECT_EQ(run.report, "");
 }
 
+// The relay-setting faults shipped with RED25, as the guides show them.
+TEST(DerivedNetworks, TheShippedRelayFaultsOfRed25Run) {
+  const fs::path examples = source_dir() / "examples";
+  const StudyRun run = run_study(read_file(examples / "RED25.CCC"),
+                                 read_file(examples / "RED25-protecciones.faults"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::size_t notes = 0;
+  for (std::size_t at = run.report.find("RED DE LA FALLA"); at != std::string::npos;
+       at = run.report.find("RED DE LA FALLA", at + 1)) {
+    ++notes;
+  }
+  EXPECT_EQ(notes, 4u);
+  EXPECT_NE(run.table.find("  -  80%AT1      11.615     12.199"), std::string::npos) << run.table;
+  EXPECT_NE(run.table.find("  -  NODO3            -      5.896"), std::string::npos) << run.table;
+}
+
 struct MistakeRow {
   const char* label;
   std::string faults;
