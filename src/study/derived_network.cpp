@@ -19,26 +19,38 @@ bool is_out(const NetworkChange& change, int k) {
   return std::find(change.out.begin(), change.out.end(), k) != change.out.end();
 }
 
-// The name `wanted` as a bus of its own: when the case has a bus of that
-// name (or it is the reference node's), its last character is replaced by
-// 1 to 9, then A to Z, until it is not.
-BusName distinct_name(const CaseData& data, std::string wanted) {
-  BusName name = BusName::from(wanted);
-  const auto taken = [&](const BusName& n) { return n == NEUTRAL_NAME || data.bus_named(n) != 0; };
-  if (!taken(name)) return name;
-  std::string text(name.view());
-  const std::string marks = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+// The new bus's name made by `name_with(mark)` with the first mark that
+// gives a name the case does not have (nor the reference node's): the
+// marks stand where the name says what the bus is ("25%AT1", "25#AT1").
+template <class NameWith>
+BusName distinct_name(const CaseData& data, std::string_view marks, NameWith name_with) {
+  BusName name{};
   for (const char mark : marks) {
-    text.back() = mark;
-    name = BusName::from(text);
-    if (!taken(name)) return name;
+    name = BusName::from(name_with(mark));
+    if (!(name == NEUTRAL_NAME) && data.bus_named(name) == 0) return name;
   }
   return name;
 }
 
-// The first `room` characters of a bus name, without its trailing blanks.
+// The marks of the new bus's name, its own first.
+constexpr std::string_view kSplitMarks = "%#+=~^";
+constexpr std::string_view kOpenEndMarks = "*#+=~^";
+
+// A bus name in `room` characters: whole when it fits, otherwise its
+// first characters and the digits it ends in, which tell buses of one
+// series apart ("BARRA2" in three: "BA2"; "NODO12": "N12").
 std::string name_cut_to(const BusName& name, std::size_t room) {
-  return std::string(name.trimmed().substr(0, room));
+  const std::string_view whole = name.trimmed();
+  if (whole.size() <= room) return std::string(whole);
+  std::size_t digits = 0;
+  while (digits < whole.size() && digits + 1 < room) {
+    const char c = whole[whole.size() - 1 - digits];
+    if (c < '0' || c > '9') break;
+    ++digits;
+  }
+  std::string cut(whole.substr(0, room - digits));
+  cut += whole.substr(whole.size() - digits);
+  return cut;
 }
 
 // How the buses of the case are joined once the change is made.
@@ -169,16 +181,14 @@ BusName fault_point_name(const CaseData& data, const NetworkChange& change, long
   if (change.split_line != 0) {
     const int k = change.split_line;
     const BusName& near = change.from_second_end ? data.to_name[k] : data.from_name[k];
-    std::string name = std::to_string(std::llround(percent));
-    name += '%';
-    name += name_cut_to(near, BUS_NAME_LENGTH - name.size());
-    return distinct_name(data, name);
+    const std::string whole = std::to_string(std::llround(percent));
+    const std::string end = name_cut_to(near, BUS_NAME_LENGTH - whole.size() - 1);
+    return distinct_name(data, kSplitMarks, [&](char mark) { return whole + mark + end; });
   }
   const int k = change.opened_line;
   const BusName& open = change.open_at_second_end ? data.to_name[k] : data.from_name[k];
-  std::string name = name_cut_to(open, BUS_NAME_LENGTH - 1);
-  name += '*';
-  return distinct_name(data, name);
+  const std::string end = name_cut_to(open, BUS_NAME_LENGTH - 1);
+  return distinct_name(data, kOpenEndMarks, [&](char mark) { return end + mark; });
 }
 
 SplitImpedance split_impedance(Complex z, long double fraction) {

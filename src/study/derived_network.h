@@ -49,8 +49,10 @@ struct NetworkChange {
 // characters that say where it is: the percentage from the near end and
 // that end's name for a split line ("25%AT1": a quarter of the way from
 // AT1), the open end's name and an asterisk for a line-end fault ("AT2*").
-// `percent` is the percentage as the user wrote it.  A name the case
-// already has is made distinct by its last character.
+// A name too long for the room left keeps its first characters and the
+// digits it ends in ("50%BA2" for BARRA2).
+// `percent` is the percentage as the user wrote it.  When the case has a
+// bus of that name, the mark is another ("25#AT1", "AT2#").
 BusName fault_point_name(const CaseData& data, const NetworkChange& change, long double percent);
 
 // The two parts of a line of impedance z split at `fraction` of its

@@ -73,6 +73,7 @@ struct StudyRun {
   int status = -1;
   std::string report;
   std::string table;
+  std::string csv;
   std::string errors;
 };
 
@@ -85,12 +86,14 @@ StudyRun run_study(const std::string& text, const std::string& faults, BatchOpti
   cl.case_name = "PRUEBA";
   if (!faults.empty()) cl.faults_file = "p.faults";
   cl.summary = true;
+  cl.csv_file = "p.csv";
   std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
   StudyRun run;
   run.status = run_batch(cl, in, out, err, false, false, dir.path().string());
   if (fs::exists(dir / "PRUEBA.SAL")) run.report = read_file(dir / "PRUEBA.SAL");
+  if (fs::exists(dir / "p.csv")) run.csv = read_file(dir / "p.csv");
   run.table = out.str();
   run.errors = err.str();
   return run;
@@ -226,6 +229,21 @@ TEST(DerivedNetworks, ABusFaultAfterOnesOnDerivedNetworksIsTheCasesOwn) {
   EXPECT_NE(after.table.find("  -  25%A"), std::string::npos) << after.table;
   EXPECT_NE(after.table.find("fuera: generador G1"), std::string::npos) << after.table;
   EXPECT_NE(after.table.find("  3  B   "), std::string::npos) << after.table;
+  // Every row of the CSV says where its fault lies and what was out.
+  std::istringstream csv(after.csv);
+  std::string row;
+  std::getline(csv, row);
+  EXPECT_EQ(row.rfind("falla,barra_falla,lugar,fuera_de_servicio,tipo_falla,", 0), 0u) << row;
+  const char* const fault_columns[] = {"1,25%A,linea A B circuito 1 25%,,4,", "2,C,barra,generador G1,1,",
+                                       "3,B,barra,,4,"};
+  std::size_t rows[3] = {};
+  while (std::getline(csv, row)) {
+    const int fault = std::stoi(row) - 1;
+    ASSERT_TRUE(fault >= 0 && fault < 3) << row;
+    EXPECT_EQ(row.rfind(fault_columns[fault], 0), 0u) << row;
+    ++rows[fault];
+  }
+  for (const std::size_t n : rows) EXPECT_GT(n, 0u);
 }
 
 // A three-phase fault 0.1 % along A-B from A sees A's Thevenin impedance
