@@ -536,7 +536,13 @@ class BatchStudy {
             derive_network(data, f.change, f.point, derived_->data)) {
       const std::string where = f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
                                             : utf8_from_cp850(f.place + " " + f.out);
-      diagnose(where + ": la red de esta falla no se puede calcular: " + refusal->message);
+      std::string why = utf8_from_cp850(refusal->message);
+      if (refusal->reason == Refusal::Reason::kInexactNetwork && f.change.split_line != 0) {
+        // The short part of the split line is what the inversion cannot bear.
+        why += ": la parte corta de la línea es muy pequeña frente al resto de la red; "
+               "aleje la falla del extremo o use la falla en la barra";
+      }
+      diagnose(where + ": la red de esta falla no se puede calcular: " + why);
       return false;
     }
     derived_change_ = f.change;

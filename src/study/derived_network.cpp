@@ -164,15 +164,9 @@ std::optional<Refusal> prepare_quietly(CaseData& derived) {
   const SingularNetworks singular = invert_sequence_matrices(derived);
   if (singular.positive || singular.negative || singular.zero) {
     return Refusal{Refusal::Reason::kSingularNetwork,
-                   "una matriz de admitancia de la red es singular: no se puede invertir"};
+                   "UNA MATRIZ DE ADMITANCIA NODAL DE LA RED ES SINGULAR: NO SE PUEDE INVERTIR"};
   }
-  for (const Sequence s : {Sequence::positive, Sequence::negative, Sequence::zero}) {
-    if (estimated_inversion_error(derived, s) > MAX_INVERSION_ERROR) {
-      return Refusal{Refusal::Reason::kInexactNetwork,
-                     "la inversión en simple precisión no da las cifras que el informe imprime"};
-    }
-  }
-  return std::nullopt;
+  return inexact_network(derived);
 }
 
 }  // namespace
@@ -292,13 +286,13 @@ std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange&
   const bool new_bus = change.split_line != 0 || change.opened_line != 0;
   if (new_bus && data.bus_rows() >= MAX_BUSES) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "el punto de falla sería la barra " + std::to_string(MAX_BUSES + 1) +
-                       " y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES)};
+                   "EL PUNTO DE FALLA SERIA LA BARRA " + std::to_string(MAX_BUSES + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_BUSES)};
   }
   if (change.split_line != 0 && data.element_rows() >= MAX_ELEMENTS) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "la línea partida sería el elemento " + std::to_string(MAX_ELEMENTS + 1) +
-                       " y el caso ya tiene el máximo de " + std::to_string(MAX_ELEMENTS)};
+                   "LA LINEA PARTIDA SERIA EL ELEMENTO " + std::to_string(MAX_ELEMENTS + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_ELEMENTS)};
   }
   derived = data;
   copy_rows(data, change, point, derived);

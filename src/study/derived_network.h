@@ -90,9 +90,10 @@ std::vector<std::string> network_note(const CaseData& data, const NetworkChange&
                                       std::string_view percent, const BusName& point);
 
 // `derived` made from the confirmed case `data` with `change`, its new bus
-// (if any) named `point`, and prepared for the fault stage.  The refusal,
-// worded for the user, when the derived network would exceed the tables
-// or cannot be computed; `derived` is then of no use.
+// (if any) named `point`, and prepared for the fault stage.  The refusal
+// when the derived network would exceed the tables or cannot be computed
+// (its message in code page 850, as the network stage words it); `derived`
+// is then of no use.
 std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange& change,
                                       const BusName& point, CaseData& derived);
 

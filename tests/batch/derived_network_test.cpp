@@ -347,6 +347,32 @@ TEST(DerivedNetworks, AnOutageOfTheTablesThatLeavesABusWithoutASourceIsRefused) 
   EXPECT_EQ(run.report, "");
 }
 
+// So near an end that the short part of the line is a hundred-thousandth
+// of it, single precision cannot invert the network to the report's
+// accuracy: the fault is refused, as the same network written by hand is.
+TEST(DerivedNetworks, AFaultTooNearAnEndIsRefusedAsTheNetworkByHandIs) {
+  const StudyRun derived = run_study(case_text(original()), "linea A B circuito 1 0.001% 0 0 4\n");
+  EXPECT_EQ(derived.status, 3);
+  EXPECT_NE(derived.errors.find("linea 1: la red de esta falla no se puede calcular: LA MATRIZ DE "
+                                "ADMITANCIA NODAL DIRECTA NO SE INVIERTE CON EXACTITUD"),
+            std::string::npos)
+      << derived.errors;
+  EXPECT_NE(derived.errors.find("la parte corta de la linea es muy pequena frente al resto de la "
+                                "red"),
+            std::string::npos)
+      << derived.errors;
+  EXPECT_EQ(derived.report, "");
+  const HandCase hand{{line("A", "0%A", "5.0E-6", "1.0E-5", "2.5E-6", "5.0E-6"),
+                       line("0%A", "B", "0.49999", "0.99999", "0.24999", "0.49999"), kAB2, kBC,
+                       kAC, kDE},
+                      {kT1, kT2, kT3}, {kG1, kG2}, 8};
+  const StudyRun by_hand = run_study(case_text(hand), "0%A 0 0 4\n");
+  EXPECT_EQ(by_hand.status, 3) << by_hand.errors;
+  EXPECT_NE(by_hand.errors.find("LA MATRIZ DE ADMITANCIA NODAL DIRECTA NO SE INVIERTE CON EXACTITUD"),
+            std::string::npos)
+      << by_hand.errors;
+}
+
 // The relay-setting faults shipped with RED25, as the guides show them.
 TEST(DerivedNetworks, TheShippedRelayFaultsOfRed25Run) {
   const fs::path examples = source_dir() / "examples";
