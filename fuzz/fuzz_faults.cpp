@@ -4,7 +4,9 @@
 // Input: the bytes are
 //   - read as a faults file: every fault taken has a bus name of at most six
 //     characters, a resistance and a reactance the dialogue reads as finite
-//     numbers and a type from 1 to 4, on increasing lines within the file;
+//     numbers and a type from 1 to 4, on increasing lines within the file; a
+//     fault along a line lies above 0 and below 100 per cent of it, and the
+//     elements out of service under a fault are named on earlier lines;
 //     every mistake names its line;
 //   - split at zero bytes into the arguments of a command line: a batch
 //     study has one case name and exactly one source of faults, and a usage
@@ -45,6 +47,15 @@ void check_faults(std::string_view text) {
       fail("fault taken with an impedance the dialogue cannot read");
     }
     if (f.line <= last || static_cast<std::size_t>(f.line) > lines) fail("fault line out of order");
+    if (f.place != FaultPlace::bus && f.to.size() > BUS_NAME_LENGTH) {
+      fail("line end name longer than six characters");
+    }
+    if (f.place == FaultPlace::along_line && !(f.percent > 0.0 && f.percent < 100.0)) {
+      fail("fault along a line outside it");
+    }
+    for (const ElementLine& e : f.out) {
+      if (e.line >= f.line) fail("element out of service named after its fault");
+    }
     last = f.line;
   }
   for (const std::string& m : file.mistakes) {
@@ -66,7 +77,9 @@ void check_command_line(std::string_view text) {
   const CommandLine cl = parse_command_line(static_cast<int>(argv.size()), argv.data());
   if (cl.action == CommandLine::Action::kBatch) {
     if (cl.case_name.empty()) fail("batch study without a case name");
-    if (cl.faults_file.empty() == !cl.all_buses) fail("batch study without one source of faults");
+    const bool tables = cl.all_buses || !cl.all_lines.empty();
+    if (cl.faults_file.empty() == !tables) fail("batch study without one source of faults");
+    if (!cl.out.empty() && !tables) fail("--out without a table to take it");
     if (cl.case_name.find_first_of("\r\n") != std::string::npos) fail("case name with a line end");
   }
   if (cl.action == CommandLine::Action::kUsageError &&

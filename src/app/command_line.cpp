@@ -40,6 +40,8 @@ enum class Id {
   kMinimumTime,
   kFaultDuration,
   kRatings,
+  kAllLines,
+  kOut,
 };
 
 struct Option {
@@ -54,7 +56,10 @@ constexpr Option kOptions[] = {
     {"faults", 'f', true, Id::kFaults},      {"all-buses", 'a', false, Id::kAllBuses},
     {"zf", 'z', true, Id::kZf},              {"csv", 'c', true, Id::kCsv},
     {"summary", 's', false, Id::kSummary},   {"mva", 'm', true, Id::kMva},
-    {"report", 'r', true, Id::kReport},
+    {"report", 'r', true, Id::kReport},      {"all-lines", 'l', true, Id::kAllLines},
+    {"out", 'o', true, Id::kOut},
+    // "--all" was --all-buses before --all-lines came, and still is.
+    {"all", '\0', false, Id::kAllBuses},
     // The rating study's options have no one-letter form.
     {"iec", '\0', true, Id::kIec},          {"kv", '\0', true, Id::kKv},
     {"c", '\0', true, Id::kVoltageFactor},  {"line-temperature", '\0', true, Id::kLineTemperature},
@@ -150,6 +155,12 @@ class Parser {
       case Id::kRatings:
         seen_.ratings = true;
         return set_file(flag, value, cl_.rating.ratings_file);
+      case Id::kAllLines:
+        return set_all_lines(flag, value);
+      case Id::kOut:
+        if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un elemento");
+        cl_.out.emplace_back(value);
+        return true;
     }
     return true;
   }
@@ -186,6 +197,24 @@ class Parser {
     cl_.zf_given = true;
     cl_.zf_r = std::move(z.r);
     cl_.zf_x = std::move(z.x);
+    return true;
+  }
+
+  // The distance of --all-lines: a percentage above 0 and below 100, its
+  // sign optional ("50", "50%", "12,5").
+  bool set_all_lines(std::string_view flag, std::string_view value) {
+    std::string text(value);
+    if (!text.empty() && text.back() == '%') text.pop_back();
+    for (char& c : text) {
+      if (c == ',') c = '.';
+    }
+    char* end = nullptr;
+    const double percent = text.empty() ? 0.0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !(percent > 0.0 && percent < 100.0)) {
+      return fail(std::string(flag) + " " + shown(value) +
+                  ": la distancia debe ser un porcentaje mayor que 0 y menor que 100");
+    }
+    cl_.all_lines = text;
     return true;
   }
 
@@ -286,16 +315,26 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("sobra " + shown(operands[1]) + ": se calcula un caso por vez");
     return cl;
   }
-  if (cl.faults_file.empty() && !cl.all_buses) {
-    parser.fail("indique las fallas con --faults ARCHIVO o --all-buses");
+  const bool tables = cl.all_buses || !cl.all_lines.empty();
+  if (cl.faults_file.empty() && !tables) {
+    parser.fail("indique las fallas con --faults ARCHIVO, --all-buses o --all-lines");
     return cl;
   }
-  if (!cl.faults_file.empty() && cl.all_buses) {
-    parser.fail("--faults y --all-buses no pueden usarse juntas");
+  if (!cl.faults_file.empty() && tables) {
+    parser.fail(std::string("--faults y ") + (cl.all_buses ? "--all-buses" : "--all-lines") +
+                " no pueden usarse juntas");
     return cl;
   }
-  if (cl.zf_given && !cl.all_buses) {
-    parser.fail("--zf vale solo con --all-buses");
+  if (cl.zf_given && !tables) {
+    parser.fail("--zf vale solo con --all-buses o --all-lines");
+    return cl;
+  }
+  if (!cl.out.empty() && !tables) {
+    parser.fail("--out vale solo con --all-buses o --all-lines (en un archivo de fallas: fuera ...)");
+    return cl;
+  }
+  if (cl.rating.given && (!cl.all_lines.empty() || !cl.out.empty())) {
+    parser.fail("con --iec las fallas son en barras, sin elementos fuera de servicio");
     return cl;
   }
   if (const std::string why = rating_options_mistake(cl, parser.rating_options_seen());
@@ -313,7 +352,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("el nombre del caso está vacío");
     return cl;
   }
-  cl.summary = cl.summary || cl.all_buses || cl.mva_given || cl.rating.given;
+  cl.summary = cl.summary || tables || cl.mva_given || cl.rating.given;
   cl.action = CommandLine::Action::kBatch;
   return cl;
 }
@@ -321,24 +360,24 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
   return "Uso: kestro                      diálogo en la terminal\n"
          "     kestro [OPCIONES] CASO      estudio sin preguntas: CASO.CCC -> CASO.SAL\n"
-         "\n"
          "Cortocircuitos en redes trifásicas por componentes simétricas.  CASO es el\n"
          "nombre del caso como lo pide el diálogo (RED25 o RED25.CCC).\n"
          "\n"
-         "  -f, --faults=ARCHIVO  las fallas, una por línea: barra R X tipo (tipo 1\n"
-         "                        trifásica, 2 bifásica, 3 bifásica a tierra, 4\n"
-         "                        monofásica); # comenta; \"A B\" para nombres con blancos\n"
+         "  -f, --faults=ARCHIVO  las fallas, una por línea: barra R X tipo (1 trifásica,\n"
+         "                        2 bifásica, 3 bifásica a tierra, 4 monofásica), linea,\n"
+         "                        extremo, fuera... (vea man kestro)\n"
          "  -a, --all-buses       las cuatro fallas en cada barra, por número de barra\n"
-         "  -z, --zf=R,X          impedancia de falla de --all-buses en pu (0,0)\n"
-         "  -s, --summary         tabla de corrientes de falla por barra en la salida\n"
-         "                        estándar (siempre con --all-buses)\n"
+         "  -l, --all-lines=PCT   las cuatro fallas en cada línea, al PCT % de su barra DE\n"
+         "  -o, --out=ELEMENTO    fuera de servicio en esas tablas: linea A B,\n"
+         "                        transformador A B, generador BARRA (repetible)\n"
+         "  -z, --zf=R,X          impedancia de falla de esas tablas en pu (0,0)\n"
+         "  -s, --summary         tabla de corrientes de falla en la salida estándar\n"
          "  -m, --mva=BASE        agrega a la tabla la potencia trifásica en MVA\n"
          "  -c, --csv=ARCHIVO     todos los resultados en CSV (UTF-8)\n"
          "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
          "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
          "                        --tk --ratings (vea man kestro)\n"
-         "  -h, --help            muestra esta ayuda\n"
-         "  -V, --version         muestra la versión\n"
+         "  -h, --help            muestra esta ayuda;  -V, --version  la versión\n"
          "\n"
          "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"
          "1 error en la entrada o al escribir, 2 uso incorrecto, 3 caso no calculado.\n"

@@ -1,6 +1,8 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "batch/csv_export.h"
 #include "batch/fault_level_table.h"
+#include "batch/fault_places.h"
 #include "batch/faults_file.h"
 #include "batch/rating_study.h"
 #include "batch/staged_output.h"
@@ -26,6 +29,7 @@
 #include "rating/voltage_factor.h"
 #include "report/fault_report.h"
 #include "study/case_study.h"
+#include "study/derived_network.h"
 #include "study/exit_status.h"
 #include "study/fault_impedance.h"
 #include "study/interruption.h"
@@ -70,12 +74,6 @@ bool read_at_most(std::istream& in, std::string& text) {
   return true;
 }
 
-// One fault of the study, ready for the core.
-struct StudyFault {
-  int line;  // in the faults file (0 for --all-buses)
-  FaultSpec fault_spec;
-};
-
 class BatchStudy {
  public:
   BatchStudy(const BatchOptions& cl, RecordIo& io)
@@ -108,8 +106,33 @@ class BatchStudy {
       diagnose(faults_label_ + ": no hay ninguna falla");
       return false;
     }
-    fault_lines_ = std::move(file.faults);
+    faults_file_ = std::move(file);
     return true;
+  }
+
+  // The elements of --out, read as the outage lines of a faults file
+  // before the case; false after reporting the mistakes.
+  bool read_outages() {
+    std::string text;
+    bool good = true;
+    for (const std::string& element : cl_.out) {
+      const std::string line = "fuera " + element + "\n";
+      const FaultsFile one = parse_faults(line);
+      for (const std::string& m : one.mistakes) diagnose(out_mistake(m));
+      good = good && one.mistakes.empty();
+      text += line;
+    }
+    outages_ = parse_faults(text);
+    return good;
+  }
+
+  // A mistake of the --out options: "línea N: ..." said of the N-th.
+  std::string out_mistake(const std::string& mistake) const {
+    const std::size_t colon = mistake.find(": ");
+    const std::size_t blank = mistake.find(' ');
+    const std::size_t n = std::strtoul(mistake.c_str() + blank + 1, nullptr, 10);
+    const std::string& element = cl_.out[n >= 1 && n <= cl_.out.size() ? n - 1 : 0];
+    return "--out " + quoted(element) + mistake.substr(colon);
   }
 
   // The inputs of a rating study, read before the case: the faults are
@@ -118,7 +141,16 @@ class BatchStudy {
   bool read_rating_inputs() {
     const RatingOptions& o = cl_.rating;
     bool good = true;
-    for (const FaultLine& f : fault_lines_) {
+    if (!faults_file_.outage_sets.empty()) {
+      diagnose(faults_label_ + ": con --iec no hay elementos fuera de servicio");
+      good = false;
+    }
+    for (const FaultLine& f : faults_file_.faults) {
+      if (f.place != FaultPlace::bus) {
+        diagnose(faults_label_ + ", línea " + std::to_string(f.line) +
+                 ": con --iec las fallas son en barras");
+        good = false;
+      }
       float r = 0.0f;
       float x = 0.0f;
       read_fault_impedance(f.r_text, r);
@@ -194,10 +226,14 @@ class BatchStudy {
       diagnose("el caso no se puede calcular: " + utf8_from_cp850(refusal->message));
       return EXIT_NOT_COMPUTED;
     }
-    std::vector<StudyFault> faults;
-    if (cl_.all_buses) {
-      faults = faults_at_every_bus(data);
-    } else if (!find_fault_buses(data, faults)) {
+    std::vector<PlacedFault> faults;
+    if (cl_.all_buses || !cl_.all_lines.empty()) {
+      if (!tabulated_faults(data, faults)) {
+        io.close(UNIT_REPORT);
+        report_->discard();
+        return EXIT_INPUT_ERROR;
+      }
+    } else if (!place_file_faults(data, faults)) {
       // A bus of the faults file is not in the case: nothing is computed,
       // and the older report stays as it was.
       io.close(UNIT_REPORT);
@@ -214,14 +250,31 @@ class BatchStudy {
     }
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
-      ws.fault_spec = faults[i].fault_spec;
+      const PlacedFault& f = faults[i];
+      ws.fault_spec = f.fault_spec;
+      if (!f.change.changes_nothing()) {
+        if (!derive_for(data, f)) {
+          // What was written goes: the study ends with no output kept.
+          io.close(UNIT_REPORT);
+          report_->discard();
+          return EXIT_NOT_COMPUTED;
+        }
+        Workspace& d = *derived_;
+        d.fault_spec = f.fault_spec;
+        d.fault_spec.fault_bus = d.data.bus_named(f.point);
+        compute_fault(d.data, d.fault_spec, d.results);
+        write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
+        write_fault_report(io, d.data, d.fault_spec, d.results);
+        tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f);
+        continue;
+      }
       // A rating study takes the voltage factor of the bus for the prefault voltage.
       if (cl_.rating.given) {
         data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
       }
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
-      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
+      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
@@ -430,45 +483,85 @@ class BatchStudy {
     }
   }
 
-  // Every fault type at every bus of the case, with the fault impedance of --zf.
-  std::vector<StudyFault> faults_at_every_bus(const CaseData& data) const {
+  // The faults of --all-buses (every fault type at every bus of the case)
+  // and of --all-lines (every type at the distance given along every line
+  // in service), with the fault impedance of --zf and the elements of --out
+  // out of service; false after a diagnostic when --out leaves a bus
+  // without a source or the case has no room for a fault point.
+  bool tabulated_faults(const CaseData& data, std::vector<PlacedFault>& faults) {
+    const PlacedOutage outage = place_outage(data, outages_);
+    for (const std::string& m : outage.mistakes) diagnose(out_mistake(m));
+    if (!outage.mistakes.empty()) return false;
     float r = 0.0f;
     float x = 0.0f;
     read_fault_impedance(cl_.zf_r, r);
     read_fault_impedance(cl_.zf_x, x);
-    std::vector<StudyFault> faults;
-    for (int n = 1; n <= data.bus_rows(); ++n) {
-      for (const FaultType type : FAULT_TYPES) {
-        faults.push_back({0, FaultSpec{.fault_type = menu_digit(type), .fault_bus = n, .fault_r = r, .fault_x = x}});
+    const auto spec = [&](FaultType type, int bus) {
+      return FaultSpec{.fault_type = menu_digit(type), .fault_bus = bus, .fault_r = r, .fault_x = x};
+    };
+    if (cl_.all_buses) {
+      for (int n = 1; n <= data.bus_rows(); ++n) {
+        for (const FaultType type : FAULT_TYPES) {
+          faults.push_back(fault_at_bus(data, n, spec(type, n), outage.out));
+        }
       }
     }
-    return faults;
+    if (cl_.all_lines.empty()) return true;
+    if (data.bus_rows() >= MAX_BUSES || data.element_rows() >= MAX_ELEMENTS) {
+      diagnose("--all-lines: el punto de falla sería la barra " + std::to_string(data.bus_rows() + 1) +
+               " (o la línea partida el elemento " + std::to_string(data.element_rows() + 1) +
+               ") y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES) + " barras y " +
+               std::to_string(MAX_ELEMENTS) + " elementos");
+      return false;
+    }
+    const double percent = std::strtod(cl_.all_lines.c_str(), nullptr);
+    for (const int k : data.line_range()) {
+      if (std::find(outage.out.begin(), outage.out.end(), k) != outage.out.end()) continue;
+      for (const FaultType type : FAULT_TYPES) {
+        faults.push_back(
+            fault_along_line(data, k, cl_.all_lines, percent, spec(type, 0), outage.out));
+      }
+    }
+    return true;
   }
 
-  // The faults of the file, each at its bus of the case; false (after a
-  // diagnostic for each) when a bus is not there.
-  bool find_fault_buses(const CaseData& data, std::vector<StudyFault>& faults) {
-    bool known = true;
-    for (const FaultLine& f : fault_lines_) {
-      const int bus = data.bus_named(BusName::from(f.bus));
-      if (bus == 0) {
-        diagnose(faults_label_ + ", línea " + std::to_string(f.line) + ": la barra " +
-                 quoted(utf8_from_cp850(f.bus)) + " no existe en el caso");
-        known = false;
-        continue;
+  // The network of fault `f` in the derived workspace, made anew unless
+  // the fault before was on the same one; false after saying why it cannot
+  // be computed.
+  bool derive_for(const CaseData& data, const PlacedFault& f) {
+    if (derived_ && derived_change_ && *derived_change_ == f.change) return true;
+    if (!derived_) derived_ = zeroed_workspace();
+    derived_change_.reset();
+    if (const std::optional<Refusal> refusal =
+            derive_network(data, f.change, f.point, derived_->data)) {
+      const std::string where = f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
+                                            : utf8_from_cp850(f.place + " " + f.out);
+      std::string why = utf8_from_cp850(refusal->message);
+      if (refusal->reason == Refusal::Reason::kInexactNetwork && f.change.split_line != 0) {
+        // The short part of the split line is what the inversion cannot bear.
+        why += ": la parte corta de la línea es muy pequeña frente al resto de la red; "
+               "aleje la falla del extremo o use la falla en la barra";
       }
-      float r = 0.0f;
-      float x = 0.0f;
-      read_fault_impedance(f.r_text, r);
-      read_fault_impedance(f.x_text, x);
-      faults.push_back({f.line, FaultSpec{.fault_type = f.type, .fault_bus = bus, .fault_r = r, .fault_x = x}});
+      diagnose(where + ": la red de esta falla no se puede calcular: " + why);
+      return false;
     }
-    return known;
+    derived_change_ = f.change;
+    return true;
+  }
+
+  // The faults of the file placed on the case; false (after a diagnostic
+  // for each mistake) when the file names what the case lacks.
+  bool place_file_faults(const CaseData& data, std::vector<PlacedFault>& faults) {
+    PlacedFaults placed = place_faults(data, faults_file_);
+    for (const std::string& m : placed.mistakes) diagnose(faults_label_ + ", " + m);
+    if (!placed.mistakes.empty()) return false;
+    faults = std::move(placed.faults);
+    return true;
   }
 
   // One computed fault in the table and the CSV.
   void tabulate(int number, const CaseData& data, const FaultSpec& fault_spec,
-                const FaultResults& results) {
+                const FaultResults& results, const PlacedFault& placed) {
     if (!results.results_finite) {
       // The report says so in place of the results.
       diagnose("falla " + std::to_string(number) + ": la falla tipo " +
@@ -476,7 +569,7 @@ class BatchStudy {
                quoted(shown_name(data.bus_name[fault_spec.fault_bus])) + " no tiene solución finita (vea " +
                report_name_ + ")");
     }
-    if (cl_.summary) add_to_fault_levels(table_, data, fault_spec, results);
+    if (cl_.summary) add_to_fault_levels(table_, data, fault_spec, results, placed.place, placed.out);
     FaultFigures figures;
     if (cl_.rating.given) {
       const BusFigures& bus = rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)];
@@ -485,7 +578,7 @@ class BatchStudy {
     }
     if (csv_) {
       errno = 0;
-      write_csv_fault(*csv_stream_, number, data, fault_spec, results);
+      write_csv_fault(*csv_stream_, number, data, fault_spec, results, placed.place, placed.out);
       if (cl_.rating.given) {
         write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
                                  rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
@@ -501,7 +594,10 @@ class BatchStudy {
   const BatchOptions& cl_;
   RecordIo& io_;
   std::string faults_label_ = "--all-buses";
-  std::vector<FaultLine> fault_lines_;
+  FaultsFile faults_file_;
+  FaultsFile outages_;  // --out, as the outage lines of a faults file
+  WorkspacePtr derived_;                         // the network of a fault off the case's own
+  std::optional<NetworkChange> derived_change_;  // what derived_ holds
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
   std::vector<RatingLine> rating_lines_;       // --ratings
   std::vector<std::optional<BusRatings>> bus_ratings_;
@@ -527,6 +623,7 @@ int run_batch(const BatchOptions& cl, std::istream& in, std::ostream& out, std::
   BatchStudy study(cl, io);
   if (!cl.faults_file.empty() && !study.read_faults(in)) return EXIT_INPUT_ERROR;
   if (cl.rating.given && !study.read_rating_inputs()) return EXIT_INPUT_ERROR;
+  if (!cl.out.empty() && !study.read_outages()) return EXIT_INPUT_ERROR;
   int status = EXIT_COMPUTED;
   try {
     const WorkspacePtr workspace = zeroed_workspace();

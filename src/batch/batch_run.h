@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "batch/rating_study.h"
 
@@ -17,6 +18,8 @@ struct BatchOptions {
   std::string case_name;    // as the dialogue takes it: a trailing ".CCC" removed
   std::string faults_file;  // --faults; "-" is standard input
   bool all_buses = false;   // --all-buses
+  std::string all_lines;    // --all-lines: the distance along every line, in per cent, as written
+  std::vector<std::string> out;  // --out, each: an element out of service ("linea AT1 AT3")
   bool zf_given = false;    // --zf
   std::string zf_r = "0";   // fault resistance of --all-buses, as written
   std::string zf_x = "0";   // fault reactance of --all-buses, as written

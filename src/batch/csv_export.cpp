@@ -169,15 +169,23 @@ std::string csv_name(std::string_view name) {
 }
 
 void write_csv_header(std::ostream& out) {
-  out << "falla,barra_falla,tipo_falla,r_falla,x_falla,magnitud,numero,nombre_de,nombre_a,"
+  out << "falla,barra_falla,lugar,fuera_de_servicio,tipo_falla,r_falla,x_falla,magnitud,numero,nombre_de,nombre_a,"
          "extremo,componente,real,imag,modulo,angulo\n";
 }
 
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
-                     const FaultSpec& fault_spec, const FaultResults& r) {
+                     const FaultSpec& fault_spec, const FaultResults& r, std::string_view place,
+                     std::string_view out_of_service) {
   const int k = fault_spec.fault_bus;
-  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
-                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
+  std::string f = std::to_string(fault_number);
+  f += ',';
+  f += csv_name(data.bus_name[k].view());
+  f += ',';
+  f += csv_name(place);
+  f += ',';
+  f += csv_name(out_of_service);
+  f += ',';
+  f += std::to_string(menu_digit(r.fault_type)) + "," +
                         number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
   std::string line;
 
@@ -206,7 +214,7 @@ namespace {
 // The columns up to the quantity of a figure of the rating study at the
 // faulted bus (r_falla and x_falla are those of the fault, 0.0 here).
 std::string rating_head(const CaseData& data, int number, int bus, FaultType type) {
-  return std::to_string(number) + "," + csv_name(data.bus_name[bus].view()) + "," +
+  return std::to_string(number) + "," + csv_name(data.bus_name[bus].view()) + ",barra,," +
          std::to_string(menu_digit(type)) + ",0.0,0.0,";
 }
 
@@ -236,7 +244,7 @@ void write_csv_rating_figures(std::ostream& out, const CaseData& data, const Fau
   if (!f.finite) return;
   const int k = fault_spec.fault_bus;
   const std::string fault = std::to_string(f.number) + "," + csv_name(data.bus_name[k].view()) +
-                            "," + std::to_string(menu_digit(f.type)) + "," +
+                            ",barra,," + std::to_string(menu_digit(f.type)) + "," +
                             number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
   auto row = [&](std::string_view name, double value, std::string_view component = {}) {
     figure_row(out, fault, name, k, data, component, value);

@@ -7,7 +7,10 @@
 // spreadsheet would run as a formula (one beginning with =, +, -, @, a tab
 // or a carriage return) is written after an apostrophe, in quotes.
 //
-// Columns: falla (fault number, from 1), barra_falla, tipo_falla (the menu
+// Columns: falla (fault number, from 1), barra_falla, lugar (where the
+// fault lies, in the words of a faults file: "barra", "linea AT1 AT2 25%",
+// "extremo AT1 AT2"), fuera_de_servicio (the elements out of service, as
+// "linea AT1 AT3; generador GEN5", empty for none), tipo_falla (the menu
 // digit, 1 to 4, of the type computed), r_falla, x_falla, magnitud (the
 // quantity), numero (bus number, or the element's number within its
 // section), nombre_de and nombre_a (the bus, or the element's two ends as
@@ -31,8 +34,11 @@ void write_csv_header(std::ostream& out);
 
 // The rows of one fault; a fault without a finite solution has its
 // Thevenin impedances only.
+// `data` is the network the fault was computed on; `place` and
+// `out_of_service` (code page 850) say how it differs from the case.
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
-                     const FaultSpec& fault_spec, const FaultResults& results);
+                     const FaultSpec& fault_spec, const FaultResults& results,
+                     std::string_view place = "barra", std::string_view out_of_service = {});
 
 // The figures of a rating study for one fault, after its other rows: one
 // row a figure, its name in magnitud and its value in real and modulo (imag

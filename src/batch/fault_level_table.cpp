@@ -60,6 +60,18 @@ void centred(std::string& line, std::string_view text, std::size_t width) {
   line.append(pad / 2, ' ');
 }
 
+// The table's words for the network of a fault: empty for the case's own.
+std::string network_words(std::string_view place, std::string_view out) {
+  std::string words;
+  if (place != "barra") words = place;
+  if (!out.empty()) {
+    if (!words.empty()) words += "; ";
+    words += "fuera: ";
+    words += out;
+  }
+  return words;
+}
+
 }  // namespace
 
 float fault_current_modulus(const FaultResults& r) {
@@ -67,13 +79,17 @@ float fault_current_modulus(const FaultResults& r) {
 }
 
 void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const FaultSpec& fault_spec,
-                    const FaultResults& results) {
+                         const FaultResults& results, std::string_view place,
+                         std::string_view out) {
   const int k = fault_spec.fault_bus;
+  const std::string network = network_words(place, out);
   auto it = std::find_if(summary.rows.begin(), summary.rows.end(), [&](const FaultLevelRow& row) {
-    return row.bus == k && row.fault_r == fault_spec.fault_r && row.fault_x == fault_spec.fault_x;
+    return row.bus == k && row.fault_r == fault_spec.fault_r && row.fault_x == fault_spec.fault_x &&
+           row.network == network;
   });
   if (it == summary.rows.end()) {
     FaultLevelRow row{};
+    row.network = network;
     row.bus = k;
     row.name = data.bus_name[k];
     row.fault_r = fault_spec.fault_r;
@@ -102,6 +118,7 @@ struct Columns {
   int currents = 0;
   bool impedance = false;
   bool level = false;
+  bool network = false;  // some row is of a network other than the case's
 };
 
 Columns column_widths(const FaultLevelTable& summary, float mva_base) {
@@ -109,6 +126,7 @@ Columns column_widths(const FaultLevelTable& summary, float mva_base) {
   for (const FaultLevelRow& row : summary.rows) {
     for (int t = 0; t < FAULT_TYPE_COUNT; ++t) c.type_used[t] = c.type_used[t] || row.computed[t];
     c.impedance = c.impedance || row.fault_r != 0.0f || row.fault_x != 0.0f;
+    c.network = c.network || !row.network.empty();
   }
   c.level = mva_base > 0.0f && c.type_used[kThreePhase];
   for (const bool used : c.type_used) c.currents += used ? 1 : 0;
@@ -145,6 +163,7 @@ std::string headings(const Columns& c) {
     right(groups, "TRIFÁSICA", kLevelWidth);
     right(heads, "(MVA)", kLevelWidth);
   }
+  if (c.network) heads += "  RED";
   while (!groups.empty() && groups.back() == ' ') groups.pop_back();
   return groups + "\n" + heads + "\n";
 }
@@ -153,7 +172,11 @@ std::string headings(const Columns& c) {
 // a finite solution says so.
 std::string row_line(const FaultLevelRow& row, const Columns& c, float mva_base) {
   std::string line;
-  put_i(line, row.bus, kNumberWidth);
+  if (row.network.empty()) {
+    put_i(line, row.bus, kNumberWidth);
+  } else {
+    right(line, "-", kNumberWidth);
+  }
   line += "  ";
   line += utf8_from_cp850(row.name.view());
   line += ' ';
@@ -187,6 +210,10 @@ std::string row_line(const FaultLevelRow& row, const Columns& c, float mva_base)
     } else {
       right(line, "-", kLevelWidth);
     }
+  }
+  if (!row.network.empty()) {
+    line += "  ";
+    line += utf8_from_cp850(row.network);
   }
   return line + "\n";
 }

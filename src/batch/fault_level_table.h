@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/rating_study.h"
@@ -24,6 +25,11 @@ struct FaultLevelRow {
   float current[FAULT_TYPE_COUNT];  // largest phase current into the fault, per unit
   Complex z1;        // Thevenin impedances: diagonal entries of the impedance matrices
   Complex z0;
+  // The network of the row's faults, in the words of a faults file (code
+  // page 850), empty for the case's own: where the fault lies when not at
+  // a bus ("linea AT1 AT2 25%"), and the elements out of service.  The bus
+  // number of such a row is that of the derived network, and not shown.
+  std::string network;
 };
 
 struct FaultLevelTable {
@@ -31,9 +37,13 @@ struct FaultLevelTable {
 };
 
 // Adds one computed fault to its bus's row (a later fault of the same type
-// at the same bus and impedance takes the place of the earlier one).
+// at the same bus, impedance and network takes the place of the earlier
+// one).  `place` ("barra" for a bus) and `out` (the elements out of
+// service, "" for none) say on which network the fault was computed,
+// `data` being that network.
 void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const FaultSpec& fault_spec,
-                    const FaultResults& results);
+                         const FaultResults& results, std::string_view place = "barra",
+                         std::string_view out = {});
 
 // The largest of the three phase currents into the fault.
 float fault_current_modulus(const FaultResults& results);

@@ -160,6 +160,27 @@ struct CaseData {
   }
 };
 
+// Element k of `from` copied whole into row `row` of `to`: every table of
+// the element rows, as read.  The numbered ends (from_bus, to_bus) are
+// copied too; a network made of copied rows is numbered anew.  A table
+// added to the element rows belongs here, so that a network derived from
+// a case (a line split, an element out of service) still holds it.
+inline void copy_element(CaseData& to, int row, const CaseData& from, int k) {
+  to.from_name[row] = from.from_name[k];
+  to.to_name[row] = from.to_name[k];
+  to.conn_from[row] = from.conn_from[k];
+  to.conn_to[row] = from.conn_to[k];
+  to.z0[row] = from.z0[k];
+  to.z1[row] = from.z1[k];
+  to.z2[row] = from.z2[k];
+  to.from_bus[row] = from.from_bus[k];
+  to.to_bus[row] = from.to_bus[k];
+}
+// A field added to CaseData changes its size: if it is held per element,
+// copy it in copy_element above, then set the size here.
+static_assert(sizeof(CaseData) == 284064,
+              "CaseData changed: copy every new per-element table in copy_element");
+
 // The four fault types, in the order of the menu that offers them.
 enum class FaultType : std::int32_t {
   three_phase,

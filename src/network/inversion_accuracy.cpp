@@ -232,4 +232,15 @@ std::optional<Refusal> check_inversion_accuracy(RecordIo& io, const CaseData& da
   return refusal;
 }
 
+std::optional<Refusal> inexact_network(const CaseData& data) {
+  for (const Sequence s : {Sequence::positive, Sequence::negative, Sequence::zero}) {
+    const double error = estimated_inversion_error(data, s);
+    if (error <= MAX_INVERSION_ERROR) continue;
+    const InexactLines lines = inexact_lines(s, error);
+    return Refusal{Refusal::Reason::kInexactNetwork,
+                   lines.what + ": " + lines.how_much + "; " + std::string(kShortAdvice)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace kestro

@@ -49,4 +49,8 @@ double estimated_inversion_error(const CaseData& data, Sequence sequence);
 // every matrix is good for the report.
 std::optional<Refusal> check_inversion_accuracy(RecordIo& io, const CaseData& data);
 
+// The same refusal, writing nothing: for a network the program derives from
+// a case, whose caller says it.
+std::optional<Refusal> inexact_network(const CaseData& data);
+
 }  // namespace kestro

@@ -377,4 +377,11 @@ std::optional<Refusal> check_network(RecordIo& io, const CaseData& data) {
   return Refusal{Refusal::Reason::kCaseData, fault.detail + ": " + fault.more};
 }
 
+std::optional<Refusal> network_refusal(const CaseData& data) {
+  const CaseFault fault = network_fault(data);
+  if (fault.detail.empty()) return std::nullopt;
+  if (fault.more.empty()) return Refusal{Refusal::Reason::kCaseData, fault.detail};
+  return Refusal{Refusal::Reason::kCaseData, fault.detail + ": " + fault.more};
+}
+
 }  // namespace kestro

@@ -18,4 +18,8 @@ namespace kestro {
 // (screen and report) and returns the refusal.
 std::optional<Refusal> check_network(RecordIo& io, const CaseData& data);
 
+// The same checks, writing nothing: for a network the program derives from
+// a checked case, whose refusal its caller words.
+std::optional<Refusal> network_refusal(const CaseData& data);
+
 }  // namespace kestro

@@ -310,4 +310,12 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fau
   io.write(UNIT_REPORT, kTrailerTitle);
 }
 
+void write_network_note(RecordIo& io, const std::vector<std::string>& lines) {
+  static const Layout kFirst("(/,/,T8,A)");
+  static const Layout kNext("(T8,A)");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    io.write(UNIT_REPORT, i == 0 ? kFirst : kNext, {out(lines[i])});
+  }
+}
+
 }  // namespace kestro

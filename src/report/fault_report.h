@@ -2,7 +2,9 @@
 // tables and the phase tables, ending in "FIN DEL CASO".
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/case_data.h"
 #include "io/record_io.h"
@@ -26,5 +28,9 @@ std::string_view fault_type_name(FaultType fault_type);
 // and changes none of them.
 void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fault_spec,
                         const FaultResults& results);
+
+// Before the results of a fault computed on a network other than the
+// case's own: one line each that says which (code page 850).
+void write_network_note(RecordIo& io, const std::vector<std::string>& lines);
 
 }  // namespace kestro

@@ -36,6 +36,7 @@ const std::map<std::string, std::string>& spanish_headings() {
       {"DESCRIPTION", "DESCRIPCI\\['O]N"},
       {"OPTIONS", "OPCIONES"},
       {"BATCH STUDIES", "ESTUDIOS POR LOTES"},
+      {"FAULTS AWAY FROM THE BUSES", "FALLAS FUERA DE LAS BARRAS"},
       {"RATING STUDY", "ESTUDIO PARA DIMENSIONAR EQUIPOS"},
       {"DIALOGUE", "DI\\['A]LOGO"},
       {"FILES", "ARCHIVOS"},

@@ -421,25 +421,29 @@ TEST(BatchCsv, EveryValueOfAFaultMatchesTheReportAtItsPrintPrecision) {
   const std::vector<std::vector<std::string>> rows = csv_rows(read_file(dir / "r.csv"));
   ASSERT_GT(rows.size(), 1u);
   const std::vector<std::string> header = rows[0];
-  ASSERT_EQ(header.size(), 15u);
+  ASSERT_EQ(header.size(), 17u);
   EXPECT_EQ(header[0], "falla");
-  EXPECT_EQ(header[14], "angulo");
+  EXPECT_EQ(header[2], "lugar");
+  EXPECT_EQ(header[3], "fuera_de_servicio");
+  EXPECT_EQ(header[16], "angulo");
 
   std::map<CsvKey, CsvValue> csv;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::vector<std::string>& r = rows[i];
-    ASSERT_EQ(r.size(), 15u) << "row " << i;
+    ASSERT_EQ(r.size(), 17u) << "row " << i;
     EXPECT_EQ(r[0], "1");
     EXPECT_EQ(r[1], "ALTA1");
-    EXPECT_EQ(r[2], "3");
+    EXPECT_EQ(r[2], "barra");
+    EXPECT_EQ(r[3], "");
+    EXPECT_EQ(r[4], "3");
     // The stored impedance reads back as the float the dialogue stored.
-    EXPECT_EQ(std::strtof(r[3].c_str(), nullptr), 0.01f);
-    EXPECT_EQ(std::strtof(r[4].c_str(), nullptr), 0.05f);
-    const CsvValue v{std::stod(r[11]), std::stod(r[12]), std::stod(r[13]), std::stod(r[14]), r[7],
-                     r[8]};
+    EXPECT_EQ(std::strtof(r[5].c_str(), nullptr), 0.01f);
+    EXPECT_EQ(std::strtof(r[6].c_str(), nullptr), 0.05f);
+    const CsvValue v{std::stod(r[13]), std::stod(r[14]), std::stod(r[15]), std::stod(r[16]), r[9],
+                     r[10]};
     // Modulus and angle agree with the parts they come from.
     EXPECT_NEAR(v.modulus, std::hypot(v.re, v.im), 1e-6 * (1.0 + v.modulus));
-    const CsvKey k = key(r[5], std::stoi(r[6]), r[9], r[10]);
+    const CsvKey k = key(r[7], std::stoi(r[8]), r[11], r[12]);
     EXPECT_EQ(csv.count(k), 0u) << "twice: " << k;
     csv[k] = v;
   }

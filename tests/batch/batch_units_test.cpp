@@ -32,21 +32,31 @@ struct FaultsRow {
 
 void PrintTo(const FaultsRow& r, std::ostream* os) { *os << r.label; }
 
+FaultLine bus_fault(int line, std::string bus, std::string r, std::string x, int type) {
+  FaultLine f;
+  f.line = line;
+  f.bus = std::move(bus);
+  f.r_text = std::move(r);
+  f.x_text = std::move(x);
+  f.type = type;
+  return f;
+}
+
 std::vector<FaultsRow> faults_rows() {
   return {
-      {"plain", "NODO3 0 0 4\nAT2\t0.01\t0.05\t3\n", {{1, "NODO3", "0", "0", 4}, {2, "AT2", "0.01", "0.05", 3}}, {}},
+      {"plain", "NODO3 0 0 4\nAT2\t0.01\t0.05\t3\n", {bus_fault(1, "NODO3", "0", "0", 4), bus_fault(2, "AT2", "0.01", "0.05", 3)}, {}},
       {"comments_blank_lines_crlf",
        "# barra R X tipo\r\n\r\n  GEN1 0 0 1   # trifasica\r\n",
-       {{3, "GEN1", "0", "0", 1}},
+       {bus_fault(3, "GEN1", "0", "0", 1)},
        {}},
       {"quoted_name_with_blanks", "\"AT 2\" 0 .05 2\n\" B1\" 1E-2 0 3\n",
-       {{1, "AT 2", "0", ".05", 2}, {2, " B1", "1E-2", "0", 3}}, {}},
+       {bus_fault(1, "AT 2", "0", ".05", 2), bus_fault(2, " B1", "1E-2", "0", 3)}, {}},
       // A decimal comma, as the fault dialogue takes it; the text goes to
       // the dialogue as written.
-      {"decimal_comma", "AT2 0,01 0,05 3\n", {{1, "AT2", "0,01", "0,05", 3}}, {}},
-      {"byte_order_mark_and_last_line_unended", "\xEF\xBB\xBFGEN1 0 0 1", {{1, "GEN1", "0", "0", 1}}, {}},
+      {"decimal_comma", "AT2 0,01 0,05 3\n", {bus_fault(1, "AT2", "0,01", "0,05", 3)}, {}},
+      {"byte_order_mark_and_last_line_unended", "\xEF\xBB\xBFGEN1 0 0 1", {bus_fault(1, "GEN1", "0", "0", 1)}, {}},
       // A name saved as UTF-8 compares with the case's code page 850 name.
-      {"utf8_name", "BARRA\xC3\x91 0 0 4\n", {{1, "BARRA\xA5", "0", "0", 4}}, {}},
+      {"utf8_name", "BARRA\xC3\x91 0 0 4\n", {bus_fault(1, "BARRA\xA5", "0", "0", 4)}, {}},
       {"mistakes",
        "NODO3 0 0\n"
        "\"AT 2 0 0 3\n"

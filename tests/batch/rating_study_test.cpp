@@ -140,15 +140,15 @@ Figures figures_of(const std::string& csv) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line,
-            "falla,barra_falla,tipo_falla,r_falla,x_falla,magnitud,numero,nombre_de,nombre_a,"
-            "extremo,componente,real,imag,modulo,angulo");
+            "falla,barra_falla,lugar,fuera_de_servicio,tipo_falla,r_falla,x_falla,magnitud,numero,"
+            "nombre_de,nombre_a,extremo,componente,real,imag,modulo,angulo");
   while (std::getline(in, line)) {
     const std::vector<std::string> f = csv_fields(line);
-    if (f.size() != 15) {
+    if (f.size() != 17) {
       ADD_FAILURE() << line;
       continue;
     }
-    figures[{std::stoi(f[0]), f[5]}] = std::stod(f[13]);
+    figures[{std::stoi(f[0]), f[7]}] = std::stod(f[15]);
   }
   return figures;
 }
@@ -353,7 +353,7 @@ TEST(RatingStudy, DutyStatesInTheTableAndTheCsv) {
   std::map<std::string, std::vector<std::string>> duty;
   for (std::string line; std::getline(in, line);) {
     const std::vector<std::string> f = csv_fields(line);
-    if (f.size() == 15 && f[5] == "deber_interruptor") duty[f[10]] = f;
+    if (f.size() == 17 && f[7] == "deber_interruptor") duty[f[12]] = f;
   }
   ASSERT_EQ(duty.size(), 3u);
   const struct {
@@ -365,10 +365,10 @@ TEST(RatingStudy, DutyStatesInTheTableAndTheCsv) {
               {"ith_ka", 11.421019, 20.0, "dentro"}};
   for (const auto& w : want) {
     const std::vector<std::string>& f = duty.at(w.figure);
-    EXPECT_NEAR(std::stod(f[11]), w.value, 2e-6 * w.value) << w.figure;
-    EXPECT_EQ(std::stod(f[12]), w.rating) << w.figure;
-    EXPECT_NEAR(std::stod(f[13]), 100.0 * w.value / w.rating, 1e-3) << w.figure;
-    EXPECT_EQ(f[9], w.state) << w.figure;
+    EXPECT_NEAR(std::stod(f[13]), w.value, 2e-6 * w.value) << w.figure;
+    EXPECT_EQ(std::stod(f[14]), w.rating) << w.figure;
+    EXPECT_NEAR(std::stod(f[15]), 100.0 * w.value / w.rating, 1e-3) << w.figure;
+    EXPECT_EQ(f[11], w.state) << w.figure;
     EXPECT_EQ(f[1], "C");
   }
 }
