@@ -40,6 +40,8 @@ enum class Id {
   kMinimumTime,
   kFaultDuration,
   kRatings,
+  kSparse,
+  kFullReport,
 };
 
 struct Option {
@@ -61,6 +63,9 @@ constexpr Option kOptions[] = {
     {"kappa", '\0', true, Id::kKappa},      {"frequency", '\0', true, Id::kFrequency},
     {"tmin", '\0', true, Id::kMinimumTime}, {"tk", '\0', true, Id::kFaultDuration},
     {"ratings", '\0', true, Id::kRatings},
+    // The factorised network in double precision, and the report of every
+    // fault of --all-buses on a large case.
+    {"sparse", '\0', false, Id::kSparse},  {"full-report", '\0', false, Id::kFullReport},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -150,6 +155,12 @@ class Parser {
       case Id::kRatings:
         seen_.ratings = true;
         return set_file(flag, value, cl_.rating.ratings_file);
+      case Id::kSparse:
+        cl_.sparse = true;
+        return true;
+      case Id::kFullReport:
+        cl_.full_report = true;
+        return true;
     }
     return true;
   }
@@ -337,8 +348,8 @@ std::string usage_text() {
          "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
          "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
          "                        --tk --ratings (vea man kestro)\n"
-         "  -h, --help            muestra esta ayuda\n"
-         "  -V, --version         muestra la versión\n"
+         "      --sparse          red dispersa en doble precisión (y --full-report)\n"
+         "  -h, --help            muestra esta ayuda;  -V, --version  la versión\n"
          "\n"
          "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"
          "1 error en la entrada o al escribir, 2 uso incorrecto, 3 caso no calculado.\n"

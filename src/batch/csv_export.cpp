@@ -173,6 +173,27 @@ void write_csv_header(std::ostream& out) {
          "extremo,componente,real,imag,modulo,angulo\n";
 }
 
+void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& data,
+                           const FaultSpec& fault_spec, const FaultResults& r) {
+  const int k = fault_spec.fault_bus;
+  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
+                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
+                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
+  std::string line;
+
+  const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
+  row(out, line, thevenin, "0", r.thevenin_z0);
+  row(out, line, thevenin, "1", r.thevenin_z1);
+  row(out, line, thevenin, "2", r.thevenin_z2);
+  // A fault without a finite solution has no results, in the report as here.
+  if (!r.results_finite) return;
+  const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});
+  six_rows(out, line, fault,
+           {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
+  row(out, line, fault, "n", r.fault_ground_current);
+
+}
+
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& fault_spec, const FaultResults& r) {
   const int k = fault_spec.fault_bus;
@@ -182,9 +203,9 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
   std::string line;
 
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
-  row(out, line, thevenin, "0", data.seq_matrix_0.at(k, k));
-  row(out, line, thevenin, "1", data.seq_matrix_1.at(k, k));
-  row(out, line, thevenin, "2", data.seq_matrix_2.at(k, k));
+  row(out, line, thevenin, "0", r.thevenin_z0);
+  row(out, line, thevenin, "1", r.thevenin_z1);
+  row(out, line, thevenin, "2", r.thevenin_z2);
   // A fault without a finite solution has no results, in the report as here.
   if (!r.results_finite) return;
   const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});

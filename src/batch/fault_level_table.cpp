@@ -78,8 +78,8 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
     row.name = data.bus_name[k];
     row.fault_r = fault_spec.fault_r;
     row.fault_x = fault_spec.fault_x;
-    row.z1 = data.seq_matrix_1.at(k, k);
-    row.z0 = data.seq_matrix_0.at(k, k);
+    row.z1 = results.thevenin_z1;
+    row.z0 = results.thevenin_z0;
     summary.rows.push_back(row);
     it = summary.rows.end() - 1;
   }
