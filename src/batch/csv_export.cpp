@@ -173,14 +173,20 @@ void write_csv_header(std::ostream& out) {
          "extremo,componente,real,imag,modulo,angulo\n";
 }
 
-void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& data,
-                           const FaultSpec& fault_spec, const FaultResults& r) {
-  const int k = fault_spec.fault_bus;
-  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
-                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
-                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
-  std::string line;
+namespace {
 
+// The columns of every row of one fault, up to the quantity.
+std::string fault_columns(int fault_number, const CaseData& data, const FaultSpec& fault_spec,
+                          const FaultResults& r) {
+  return std::to_string(fault_number) + "," + csv_name(data.bus_name[fault_spec.fault_bus].view()) +
+         "," + std::to_string(menu_digit(r.fault_type)) + "," + number(fault_spec.fault_r) + "," +
+         number(fault_spec.fault_x) + ",";
+}
+
+// The rows at the faulted bus: the Thevenin impedances and, when the fault
+// has a finite solution, its currents.
+void write_fault_point_rows(std::ostream& out, std::string& line, const std::string& f,
+                            const CaseData& data, int k, const FaultResults& r) {
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
   row(out, line, thevenin, "0", r.thevenin_z0);
   row(out, line, thevenin, "1", r.thevenin_z1);
@@ -191,28 +197,23 @@ void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& 
   six_rows(out, line, fault,
            {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
   row(out, line, fault, "n", r.fault_ground_current);
+}
 
+}  // namespace
+
+void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& data,
+                           const FaultSpec& fault_spec, const FaultResults& r) {
+  std::string line;
+  write_fault_point_rows(out, line, fault_columns(fault_number, data, fault_spec, r), data,
+                         fault_spec.fault_bus, r);
 }
 
 void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& fault_spec, const FaultResults& r) {
-  const int k = fault_spec.fault_bus;
-  const std::string f = std::to_string(fault_number) + "," + csv_name(data.bus_name[k].view()) +
-                        "," + std::to_string(menu_digit(r.fault_type)) + "," +
-                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
+  const std::string f = fault_columns(fault_number, data, fault_spec, r);
   std::string line;
-
-  const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
-  row(out, line, thevenin, "0", r.thevenin_z0);
-  row(out, line, thevenin, "1", r.thevenin_z1);
-  row(out, line, thevenin, "2", r.thevenin_z2);
-  // A fault without a finite solution has no results, in the report as here.
+  write_fault_point_rows(out, line, f, data, fault_spec.fault_bus, r);
   if (!r.results_finite) return;
-  const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});
-  six_rows(out, line, fault,
-           {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
-  row(out, line, fault, "n", r.fault_ground_current);
-
   for (int n = 1; n <= data.bus_rows(); ++n) {
     six_rows(out, line, head(f, "tension_barra", n, data.bus_name[n], nullptr, {}),
              {r.bus_v0[n], r.bus_v1[n], r.bus_v2[n], r.bus_va[n], r.bus_vb[n], r.bus_vc[n]});
