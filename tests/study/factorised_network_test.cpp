@@ -289,10 +289,11 @@ TEST(FactorisedNetwork, FaultsOfAThousandBusNetworkAgreeWithTheModel) {
 }
 
 // A very stiff bus (a source of j1E-5 pu) beside branches of 1 to 10 pu:
-// the single-precision elimination without pivoting keeps few digits of
-// the small Thevenin impedances there, the factorised network keeps them
-// all; and a transformer feeding a bus with nothing beyond carries no
-// current.
+// the Thevenin resistance there (2E-12 pu, the branches' resistance seen
+// through the source) is lost by the single-precision elimination, which
+// prints 0, and kept by the factorised network; and a transformer feeding
+// a bus with nothing beyond carries no current, where the dense path shows
+// a residue.
 TEST(FactorisedNetwork, AStiffNetworkAgreesWithTheModel) {
   std::vector<BranchRow> lines;
   for (int b = 1; b < 20; ++b) {
@@ -311,7 +312,7 @@ TEST(FactorisedNetwork, AStiffNetworkAgreesWithTheModel) {
   WorkspacePtr ws = zeroed_workspace();
   ImpedanceColumns columns;
   const int transformer = data->transformer_range().first;
-  for (const int bus : {2, 6, 15}) {
+  for (const int bus : {1, 2, 6, 15}) {
     for (const int type : {1, 4}) {
       SCOPED_TRACE("bus " + std::to_string(bus) + " type " + std::to_string(type));
       compute_fault_on_network(*data, network, FaultSpec{type, bus, 0.0f, 0.0f}, columns,
@@ -325,6 +326,19 @@ TEST(FactorisedNetwork, AStiffNetworkAgreesWithTheModel) {
       EXPECT_LT(modulus(ws->results.i1_from[transformer]), 1e-6f);
     }
   }
+
+  // At the stiff bus, the resistance to a part in ten thousand on the
+  // factorised network; the dense path misses it altogether.
+  const double r_stiff = model.positive.column(1)[1].real();
+  ASSERT_GT(r_stiff, 0.0);
+  compute_fault_on_network(*data, network, FaultSpec{1, 1, 0.0f, 0.0f}, columns, ws->results);
+  EXPECT_NEAR(ws->results.thevenin_z1.re, r_stiff, 1e-4 * r_stiff);
+  WorkspacePtr dense = zeroed_workspace();
+  dense->data = *data;
+  assemble_sequence_matrices(dense->data);
+  invert_sequence_matrices(dense->data);
+  compute_fault(dense->data, FaultSpec{1, 1, 0.0f, 0.0f}, dense->results);
+  EXPECT_GT(std::fabs(dense->results.thevenin_z1.re - r_stiff), 0.1 * r_stiff);
 }
 
 }  // namespace
