@@ -309,6 +309,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("--zf vale solo con --all-buses");
     return cl;
   }
+  // A faults file always gives the whole report of each of its faults.
+  if (cl.full_report && !cl.all_buses) {
+    parser.fail("--full-report vale solo con --all-buses");
+    return cl;
+  }
   if (const std::string why = rating_options_mistake(cl, parser.rating_options_seen());
       !why.empty()) {
     parser.fail(why);

@@ -234,6 +234,23 @@ TEST(LargeCase, AllBusesGivesTheTableAndTheCsvAndTheReportsOnlyWhenAsked) {
   EXPECT_EQ(full.table, table.table);
 }
 
+// Counts and bus numbers of more than three digits take five columns in
+// the listing of the header and in the bus table.
+TEST(LargeCase, CountsAndBusNumbersOfFourDigitsHaveTheirColumns) {
+  TempDir dir;
+  write_file(dir / "ANILLO.CCC", ring_case(1200, 1200));
+  write_file(dir / "una.faults", "N00600 0 0 1\n");
+  const StudyRun run = run_study(dir.path(), {"--faults", "una.faults", "ANILLO"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string report = read_file(dir / "ANILLO.SAL");
+  EXPECT_NE(report.find("N\xA3mero de Barras .............. = 1200\n"), std::string::npos);
+  EXPECT_NE(report.find("N\xA3mero de L\xA1neas .............. = 1200\n"), std::string::npos);
+  EXPECT_NE(report.find("\n" + std::string(32, ' ') + "1200   N01200\n"), std::string::npos);
+  const std::size_t results = report.find("RESULTADOS DE LA FALLA");
+  ASSERT_NE(results, std::string::npos);
+  EXPECT_EQ(report.substr(0, results).find("****"), std::string::npos);
+}
+
 struct RefusalRow {
   const char* name;
   std::string case_text;
