@@ -42,6 +42,8 @@ enum class Id {
   kRatings,
   kAllLines,
   kOut,
+  kSparse,
+  kFullReport,
 };
 
 struct Option {
@@ -66,6 +68,9 @@ constexpr Option kOptions[] = {
     {"kappa", '\0', true, Id::kKappa},      {"frequency", '\0', true, Id::kFrequency},
     {"tmin", '\0', true, Id::kMinimumTime}, {"tk", '\0', true, Id::kFaultDuration},
     {"ratings", '\0', true, Id::kRatings},
+    // The factorised network in double precision, and the report of every
+    // fault of --all-buses on a large case.
+    {"sparse", '\0', false, Id::kSparse},  {"full-report", '\0', false, Id::kFullReport},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -160,6 +165,12 @@ class Parser {
       case Id::kOut:
         if (value.empty()) return fail("la opción " + std::string(flag) + " necesita un elemento");
         cl_.out.emplace_back(value);
+        return true;
+      case Id::kSparse:
+        cl_.sparse = true;
+        return true;
+      case Id::kFullReport:
+        cl_.full_report = true;
         return true;
     }
     return true;
@@ -337,6 +348,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     parser.fail("con --iec las fallas son en barras, sin elementos fuera de servicio");
     return cl;
   }
+  // A faults file always gives the whole report of each of its faults.
+  if (cl.full_report && !cl.all_buses) {
+    parser.fail("--full-report vale solo con --all-buses");
+    return cl;
+  }
   if (const std::string why = rating_options_mistake(cl, parser.rating_options_seen());
       !why.empty()) {
     parser.fail(why);
@@ -360,8 +376,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 std::string usage_text() {
   return "Uso: kestro                      diálogo en la terminal\n"
          "     kestro [OPCIONES] CASO      estudio sin preguntas: CASO.CCC -> CASO.SAL\n"
-         "Cortocircuitos en redes trifásicas por componentes simétricas.  CASO es el\n"
-         "nombre del caso como lo pide el diálogo (RED25 o RED25.CCC).\n"
+         "Fallas en redes trifásicas por componentes simétricas. CASO: RED25 o RED25.CCC\n"
          "\n"
          "  -f, --faults=ARCHIVO  las fallas, una por línea: barra R X tipo (1 trifásica,\n"
          "                        2 bifásica, 3 bifásica a tierra, 4 monofásica), linea,\n"
@@ -377,6 +392,7 @@ std::string usage_text() {
          "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
          "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
          "                        --tk --ratings (vea man kestro)\n"
+         "      --sparse          red dispersa en doble precisión (y --full-report)\n"
          "  -h, --help            muestra esta ayuda;  -V, --version  la versión\n"
          "\n"
          "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"

@@ -33,6 +33,7 @@
 #include "study/exit_status.h"
 #include "study/fault_impedance.h"
 #include "study/interruption.h"
+#include "study/large_case.h"
 #include "study/program_io.h"
 #include "study/run_files.h"
 #include "study/run_stop.h"
@@ -216,8 +217,8 @@ class BatchStudy {
                     IoFault::kOpenError, UNIT_REPORT);
     }
     open_report(io, report_->path().string(), report_file_);
-    const std::optional<Refusal> refusal =
-        load_and_prepare_case(io, data, accept_section, case_adjustment());
+    const std::optional<Refusal> refusal = load_and_prepare_any_case(
+        io, data, accept_section, case_adjustment(), cl_.sparse, network_, factorised_);
     io.close(UNIT_CASE);
     if (refusal) {
       // Nothing was computed: the older report stays as it was.
@@ -240,6 +241,28 @@ class BatchStudy {
       report_->discard();
       return EXIT_INPUT_ERROR;
     }
+    if (factorised_ && std::any_of(faults.begin(), faults.end(), [](const PlacedFault& f) {
+          return !f.change.changes_nothing();
+        })) {
+      // A derived network is prepared on the dense path of the case stage.
+      io.close(UNIT_REPORT);
+      report_->discard();
+      diagnose("las fallas en líneas, en extremos de línea y con elementos fuera de servicio "
+               "valen solo para casos de hasta 99 barras y 999 elementos, sin --sparse");
+      return EXIT_NOT_COMPUTED;
+    }
+    if (cl_.rating.given && factorised_) {
+      // The rating figures need the dense network of the case.
+      io.close(UNIT_REPORT);
+      report_->discard();
+      diagnose("--iec vale solo para casos de hasta 99 barras y 999 elementos, sin --sparse");
+      return EXIT_NOT_COMPUTED;
+    }
+    // Every fault of a large case would make a report of gigabytes: the
+    // study gives its table and CSV, and the reports only when asked.
+    const bool table_only =
+        factorised_ && cl_.all_buses && !cl_.full_report && data.bus_count > MATRIX_ORDER;
+    if (table_only) write_table_only_note(io, faults.size());
     if (cl_.rating.given) {
       if (const int status = prepare_rating(data); status != EXIT_COMPUTED) {
         // Nothing is computed, and the older report stays as it was.
@@ -272,9 +295,16 @@ class BatchStudy {
       if (cl_.rating.given) {
         data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
       }
-      compute_fault(data, ws.fault_spec, ws.results);
-      write_fault_report(io, data, ws.fault_spec, ws.results);
-      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f);
+      if (table_only) {
+        compute_fault_level_on_network(data, network_, ws.fault_spec, columns_, columns_bus_,
+                                       ws.results);
+      } else if (factorised_) {
+        compute_fault_on_network(data, network_, ws.fault_spec, columns_, ws.results);
+      } else {
+        compute_fault(data, ws.fault_spec, ws.results);
+      }
+      if (!table_only) write_fault_report(io, data, ws.fault_spec, ws.results);
+      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f, table_only);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
@@ -401,6 +431,15 @@ class BatchStudy {
   // The base voltages and ratings matched to the case's buses, and each
   // bus's figures; EXIT_INPUT_ERROR (a file that does not fit the case) or
   // EXIT_NOT_COMPUTED after the diagnostics.
+  // The report of a large case's --all-buses study without --full-report:
+  // where the results of its faults are.
+  static void write_table_only_note(RecordIo& io, std::size_t faults) {
+    static const Layout kTableOnly(
+        "(/,T5,I6,' FALLAS EN TODAS LAS BARRAS: SUS RESULTADOS ESTAN EN LA TABLA',/,"
+        "T5,'DE NIVELES DE FALLA (Y EN EL CSV); EL INFORME DE CADA UNA, CON --full-report')");
+    io.write(UNIT_REPORT, kTableOnly, {out(static_cast<std::int32_t>(faults))});
+  }
+
   int prepare_rating(const CaseData& data) {
     const RatingOptions& o = cl_.rating;
     std::vector<double> kv;
@@ -561,7 +600,8 @@ class BatchStudy {
 
   // One computed fault in the table and the CSV.
   void tabulate(int number, const CaseData& data, const FaultSpec& fault_spec,
-                const FaultResults& results, const PlacedFault& placed) {
+                const FaultResults& results, const PlacedFault& placed,
+                bool fault_point_only = false) {
     if (!results.results_finite) {
       // The report says so in place of the results.
       diagnose("falla " + std::to_string(number) + ": la falla tipo " +
@@ -578,7 +618,12 @@ class BatchStudy {
     }
     if (csv_) {
       errno = 0;
-      write_csv_fault(*csv_stream_, number, data, fault_spec, results, placed.place, placed.out);
+      if (fault_point_only) {
+        write_csv_fault_point(*csv_stream_, number, data, fault_spec, results, placed.place,
+                              placed.out);
+      } else {
+        write_csv_fault(*csv_stream_, number, data, fault_spec, results, placed.place, placed.out);
+      }
       if (cl_.rating.given) {
         write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
                                  rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
@@ -607,6 +652,12 @@ class BatchStudy {
   ReportLock lock_;  // released after the outputs are kept or removed
   std::unique_ptr<StagedOutput> report_;
   FaultLevelTable table_;
+  // The factorised network of a large case (or of --sparse), and the
+  // columns of the bus faulted last.
+  FactorisedNetwork network_;
+  bool factorised_ = false;
+  ImpedanceColumns columns_;
+  int columns_bus_ = 0;
   std::unique_ptr<StagedOutput> csv_;
   std::unique_ptr<std::ofstream> csv_stream_;
 };

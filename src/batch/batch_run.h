@@ -29,6 +29,8 @@ struct BatchOptions {
   bool mva_given = false;   // --mva
   float mva_base = 0.0f;    // MVA
   RatingOptions rating;     // --iec and the options of a rating study
+  bool sparse = false;      // --sparse: the factorised network for any case
+  bool full_report = false; // --full-report: every fault's report with --all-buses on a large case
 };
 
 // Runs the study `cl` describes and returns the exit status.  `in` is read only for "--faults -".  Diagnostics go to `errors`

@@ -173,33 +173,63 @@ void write_csv_header(std::ostream& out) {
          "extremo,componente,real,imag,modulo,angulo\n";
 }
 
-void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
-                     const FaultSpec& fault_spec, const FaultResults& r, std::string_view place,
-                     std::string_view out_of_service) {
-  const int k = fault_spec.fault_bus;
+namespace {
+
+// The columns of every row of one fault, up to the quantity.
+std::string fault_columns(int fault_number, const CaseData& data, const FaultSpec& fault_spec,
+                          const FaultResults& r, std::string_view place,
+                          std::string_view out_of_service) {
   std::string f = std::to_string(fault_number);
   f += ',';
-  f += csv_name(data.bus_name[k].view());
+  f += csv_name(data.bus_name[fault_spec.fault_bus].view());
   f += ',';
   f += csv_name(place);
   f += ',';
   f += csv_name(out_of_service);
   f += ',';
-  f += std::to_string(menu_digit(r.fault_type)) + "," +
-                        number(fault_spec.fault_r) + "," + number(fault_spec.fault_x) + ",";
-  std::string line;
+  f += std::to_string(menu_digit(r.fault_type));
+  f += ',';
+  f += number(fault_spec.fault_r);
+  f += ',';
+  f += number(fault_spec.fault_x);
+  f += ',';
+  return f;
+}
 
+// The rows at the faulted bus: the Thevenin impedances and, when the fault
+// has a finite solution, its currents.
+void write_fault_point_rows(std::ostream& out, std::string& line, const std::string& f,
+                            const CaseData& data, int k, const FaultResults& r) {
   const std::string thevenin = head(f, "impedancia_thevenin", k, data.bus_name[k], nullptr, {});
-  row(out, line, thevenin, "0", data.seq_matrix_0.at(k, k));
-  row(out, line, thevenin, "1", data.seq_matrix_1.at(k, k));
-  row(out, line, thevenin, "2", data.seq_matrix_2.at(k, k));
+  row(out, line, thevenin, "0", r.thevenin_z0);
+  row(out, line, thevenin, "1", r.thevenin_z1);
+  row(out, line, thevenin, "2", r.thevenin_z2);
   // A fault without a finite solution has no results, in the report as here.
   if (!r.results_finite) return;
   const std::string fault = head(f, "corriente_falla", k, data.bus_name[k], nullptr, {});
   six_rows(out, line, fault,
            {r.fault_i0, r.fault_i1, r.fault_i2, r.fault_ia, r.fault_ib, r.fault_ic});
   row(out, line, fault, "n", r.fault_ground_current);
+}
 
+}  // namespace
+
+void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& data,
+                           const FaultSpec& fault_spec, const FaultResults& r,
+                           std::string_view place, std::string_view out_of_service) {
+  std::string line;
+  write_fault_point_rows(out, line,
+                         fault_columns(fault_number, data, fault_spec, r, place, out_of_service),
+                         data, fault_spec.fault_bus, r);
+}
+
+void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
+                     const FaultSpec& fault_spec, const FaultResults& r, std::string_view place,
+                     std::string_view out_of_service) {
+  const std::string f = fault_columns(fault_number, data, fault_spec, r, place, out_of_service);
+  std::string line;
+  write_fault_point_rows(out, line, f, data, fault_spec.fault_bus, r);
+  if (!r.results_finite) return;
   for (int n = 1; n <= data.bus_rows(); ++n) {
     six_rows(out, line, head(f, "tension_barra", n, data.bus_name[n], nullptr, {}),
              {r.bus_v0[n], r.bus_v1[n], r.bus_v2[n], r.bus_va[n], r.bus_vb[n], r.bus_vc[n]});

@@ -40,6 +40,13 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
                      const FaultSpec& fault_spec, const FaultResults& results,
                      std::string_view place = "barra", std::string_view out_of_service = {});
 
+// The rows of one fault at the faulted bus alone: its Thevenin impedances
+// and its fault currents (the study of every bus of a large case).
+void write_csv_fault_point(std::ostream& out, int fault_number, const CaseData& data,
+                           const FaultSpec& fault_spec, const FaultResults& results,
+                           std::string_view place = "barra",
+                           std::string_view out_of_service = {});
+
 // The figures of a rating study for one fault, after its other rows: one
 // row a figure, its name in magnitud and its value in real and modulo (imag
 // and angulo 0.0), numero and nombre_de the faulted bus: ikss (pu) and, with

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <iterator>
+#include <string>
 
 #include "io/fields.h"
 #include "io/utf8_text.h"
@@ -83,10 +85,15 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
                          std::string_view out) {
   const int k = fault_spec.fault_bus;
   const std::string network = network_words(place, out);
-  auto it = std::find_if(summary.rows.begin(), summary.rows.end(), [&](const FaultLevelRow& row) {
-    return row.bus == k && row.fault_r == fault_spec.fault_r && row.fault_x == fault_spec.fault_x &&
-           row.network == network;
-  });
+  // A row is unique to its bus, impedance and network; the search starts
+  // from the last row, where the faults of one bus follow each other.
+  const auto last = std::find_if(summary.rows.rbegin(), summary.rows.rend(),
+                                 [&](const FaultLevelRow& row) {
+                                   return row.bus == k && row.fault_r == fault_spec.fault_r &&
+                                          row.fault_x == fault_spec.fault_x &&
+                                          row.network == network;
+                                 });
+  auto it = last == summary.rows.rend() ? summary.rows.end() : std::prev(last.base());
   if (it == summary.rows.end()) {
     FaultLevelRow row{};
     row.network = network;
@@ -94,8 +101,8 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
     row.name = data.bus_name[k];
     row.fault_r = fault_spec.fault_r;
     row.fault_x = fault_spec.fault_x;
-    row.z1 = data.seq_matrix_1.at(k, k);
-    row.z0 = data.seq_matrix_0.at(k, k);
+    row.z1 = results.thevenin_z1;
+    row.z0 = results.thevenin_z0;
     summary.rows.push_back(row);
     it = summary.rows.end() - 1;
   }
@@ -114,6 +121,7 @@ constexpr auto kThreePhase = static_cast<std::size_t>(FaultType::three_phase);
 // computed somewhere, the fault impedance when some fault had one, the
 // fault level when a base was given and a three-phase fault computed.
 struct Columns {
+  int number_width = kNumberWidth;  // wider for bus numbers of more digits
   bool type_used[FAULT_TYPE_COUNT] = {};
   int currents = 0;
   bool impedance = false;
@@ -127,6 +135,8 @@ Columns column_widths(const FaultLevelTable& summary, float mva_base) {
     for (int t = 0; t < FAULT_TYPE_COUNT; ++t) c.type_used[t] = c.type_used[t] || row.computed[t];
     c.impedance = c.impedance || row.fault_r != 0.0f || row.fault_x != 0.0f;
     c.network = c.network || !row.network.empty();
+    c.number_width =
+        std::max(c.number_width, static_cast<int>(std::to_string(row.bus).size()));
   }
   c.level = mva_base > 0.0f && c.type_used[kThreePhase];
   for (const bool used : c.type_used) c.currents += used ? 1 : 0;
@@ -136,10 +146,10 @@ Columns column_widths(const FaultLevelTable& summary, float mva_base) {
 // Two heading lines: the groups, then the columns.
 std::string headings(const Columns& c) {
   // Number, two blanks, the six characters of the name, a blank.
-  constexpr std::size_t kBusColumns = kNumberWidth + 2 + BusName::size() + 1;
-  std::string groups(kBusColumns, ' ');
+  const std::size_t bus_columns = static_cast<std::size_t>(c.number_width) + 2 + BusName::size() + 1;
+  std::string groups(bus_columns, ' ');
   std::string heads;
-  right(heads, "N", kNumberWidth);
+  right(heads, "N", static_cast<std::size_t>(c.number_width));
   heads += "  BARRA  ";
   if (c.impedance) {
     centred(groups, "FALLA (pu)", 2 * kImpedanceWidth);
@@ -173,9 +183,9 @@ std::string headings(const Columns& c) {
 std::string row_line(const FaultLevelRow& row, const Columns& c, float mva_base) {
   std::string line;
   if (row.network.empty()) {
-    put_i(line, row.bus, kNumberWidth);
+    put_i(line, row.bus, c.number_width);
   } else {
-    right(line, "-", kNumberWidth);
+    right(line, "-", c.number_width);
   }
   line += "  ";
   line += utf8_from_cp850(row.name.view());

@@ -1,5 +1,6 @@
 #include "case/data_listing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "case/case_reader.h"
@@ -22,9 +23,19 @@ const Layout kSystemElements(
     "T6,'Indice Horario de Trafos YD ... =',I3,/,"
     "T6,'N\xA3mero de Generadores ......... =',I3,/,"
     "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
+// The same for a case above the dense tables, whose counts take five columns.
+const Layout kSystemElementsWide(
+    "(/,/,T6,'ELEMENTOS COMPONENTES DEL SISTEMA:',/,/,"
+    "T6,'N\xA3mero de Barras .............. =',I5,/,"
+    "T6,'N\xA3mero de L\xA1neas .............. =',I5,/,"
+    "T6,'N\xA3mero de Transformadores ..... =',I5,/,"
+    "T6,'Indice Horario de Trafos YD ... =',I5,/,"
+    "T6,'N\xA3mero de Generadores ......... =',I5,/,"
+    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
 const Layout kRule("(T5,70('-'))");
 // The columns of the counts in kSystemElements, and of its prefault voltage.
 constexpr int kCountColumns = 3;
+constexpr int kWideCountColumns = 5;
 constexpr int kVoltageColumns = 4;
 constexpr int kVoltageDecimals = 2;
 
@@ -75,7 +86,7 @@ void write_both(RecordIo& io, const Layout& layout, OutItems items = {}) {
 // The element table has room for MAX_ELEMENTS rows and the bus table for
 // MAX_BUSES names; a header beyond them (or with a negative count) is
 // rejected before any record is read.
-std::string capacity_fault(const CaseData& d) {
+std::string capacity_fault(const CaseData& d, const CaseCapacity& capacity) {
   struct Count {
     const char* what;
     std::int32_t value;
@@ -90,15 +101,15 @@ std::string capacity_fault(const CaseData& d) {
              ") NO PUEDE SER NEGATIVO";
     }
   }
-  if (d.bus_count > MAX_BUSES) {
+  if (d.bus_count > capacity.buses) {
     return "EL NUMERO DE BARRAS (" + std::to_string(d.bus_count) + ") SUPERA EL MAXIMO DE " +
-           std::to_string(MAX_BUSES);
+           std::to_string(capacity.buses);
   }
   const long long elements =
       static_cast<long long>(d.line_count) + d.transformer_count + d.generator_count;
-  if (elements > MAX_ELEMENTS) {
+  if (elements > capacity.elements) {
     return "LINEAS + TRANSFORMADORES + GENERADORES (" + std::to_string(elements) +
-           ") SUPERA EL MAXIMO DE " + std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
+           ") SUPERA EL MAXIMO DE " + std::to_string(capacity.elements) + " ELEMENTOS";
   }
   return {};
 }
@@ -126,7 +137,8 @@ void note_record(ListingWarnings& warnings, const CaseData& data, int k, const R
 // What the listing of the header warns of: its numbers read with blanks
 // between their characters, and a count or clock index too wide for its
 // columns.  The names are those of the listing's lines.
-ListingWarnings header_warnings(const CaseData& data, const std::vector<std::string>& spaced) {
+ListingWarnings header_warnings(const CaseData& data, const std::vector<std::string>& spaced,
+                                int count_columns) {
   constexpr long kHeaderLine = 4;
   ListingWarnings warnings;
   warnings.add(spaced);
@@ -138,7 +150,7 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
                 {"Numero de Transformadores", data.transformer_count},
                 {"Indice Horario de Trafos YD", data.yd_clock_index},
                 {"Numero de Generadores", data.generator_count}};
-  for (const auto& c : counts) warnings.check_listed(c.value, kCountColumns, c.name, kHeaderLine);
+  for (const auto& c : counts) warnings.check_listed(c.value, count_columns, c.name, kHeaderLine);
   warnings.check_listed(data.prefault_voltage, kVoltageColumns, kVoltageDecimals,
                         "Tension de prefalla (PU)", kHeaderLine);
   return warnings;
@@ -146,7 +158,7 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
 
 // The refusal of a header the tables cannot hold.
 std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
-                                      float prefault_voltage) {
+                                      float prefault_voltage, const CaseCapacity& capacity) {
   const std::vector<std::string> spaced = read_case_header(io, data);
   if (prefault_voltage > 0.0f) data.prefault_voltage = prefault_voltage;
   io.clear_screen();
@@ -158,10 +170,17 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   const OutItems counts = {out(data.bus_count),       out(data.line_count),
                            out(data.transformer_count), out(data.yd_clock_index),
                            out(data.generator_count), out(data.prefault_voltage)};
-  io.write(UNIT_SCREEN, kSystemElements, counts);
-  const ListingWarnings warnings = header_warnings(data, spaced);
+  // A study that takes cases above the dense tables lists counts of five
+  // columns once one of them needs more than three.
+  const bool wide = capacity.buses > MATRIX_ORDER &&
+                    std::max({data.bus_count, data.line_count, data.transformer_count,
+                              data.generator_count}) > 999;
+  const Layout& elements = wide ? kSystemElementsWide : kSystemElements;
+  io.write(UNIT_SCREEN, elements, counts);
+  const ListingWarnings warnings =
+      header_warnings(data, spaced, wide ? kWideCountColumns : kCountColumns);
   warnings.write(io, UNIT_SCREEN);
-  const std::string fault = capacity_fault(data);
+  const std::string fault = capacity_fault(data, capacity);
   if (!fault.empty()) {
     write_data_error(io, fault);
     data.data_ok.assign("NO");
@@ -169,7 +188,7 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   }
   confirm(io, data);
   if (rejected(data)) return std::nullopt;
-  io.write(UNIT_REPORT, kSystemElements, counts);
+  io.write(UNIT_REPORT, elements, counts);
   warnings.write(io, UNIT_REPORT);
   return std::nullopt;
 }
@@ -238,7 +257,7 @@ void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"
 std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection confirm,
                                  const CaseAdjustment& adjustment) {
   if (std::optional<Refusal> refusal =
-          header_section(io, data, confirm, adjustment.prefault_voltage)) {
+          header_section(io, data, confirm, adjustment.prefault_voltage, adjustment.capacity)) {
     return refusal;
   }
   if (rejected(data)) return std::nullopt;

@@ -16,6 +16,15 @@ namespace kestro {
 // user; a batch study takes every section.
 using ConfirmSection = void (*)(RecordIo& io, CaseData& data);
 
+// The largest case a study takes: that of the dense tables, or that of the
+// factorised network of a batch study.
+struct CaseCapacity {
+  int buses;
+  int elements;
+};
+inline constexpr CaseCapacity DENSE_CAPACITY{MATRIX_ORDER, DENSE_MAX_ELEMENTS};
+inline constexpr CaseCapacity LARGE_CAPACITY{MAX_BUSES, MAX_ELEMENTS};
+
 // What a study changes in the case as it reads it, so that the listing
 // shows, and the network is built from, the case the study computes: the
 // same as a run on a copy of the file holding these values.  The default
@@ -26,6 +35,8 @@ struct CaseAdjustment {
   // The factor on the resistances Ro and R1 of every line record (the
   // transformers and generators keep theirs).
   double line_resistance_factor = 1.0;
+  // The counts of the header the study takes; larger ones are refused.
+  CaseCapacity capacity = DENSE_CAPACITY;
 };
 
 // The four sections (titles and header, lines, transformers, generators),

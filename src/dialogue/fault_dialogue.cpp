@@ -220,7 +220,7 @@ void ask_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec) {
 void analyse_fault(RecordIo& io, const CaseData& data, FaultSpec& fault_spec, FaultResults& results) {
   ask_fault(io, data, fault_spec);
   compute_fault(data, fault_spec, results);
-  if (!results.results_finite) write_no_solution(io, UNIT_SCREEN, data, fault_spec);
+  if (!results.results_finite) write_no_solution(io, UNIT_SCREEN, data, fault_spec, results);
 }
 
 }  // namespace kestro

@@ -1,6 +1,7 @@
 #include "fault/phase_shift.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "model/element_shift.h"
 
@@ -12,13 +13,14 @@ float shift_step_of(const CaseData& data) {
   return static_cast<float>(static_cast<long double>(data.yd_clock_index) * PI_APPROX / 6.0L);
 }
 
-void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shift)[MAX_BUSES + 1]) {
-  const int buses = std::min(static_cast<int>(data.bus_count), MAX_BUSES);
+void find_bus_shifts(const CaseData& data, int fault_bus, std::vector<std::int32_t>& bus_shift) {
+  const int buses = data.bus_rows();
+  bus_shift.assign(static_cast<std::size_t>(buses) + 1, 0);
   const int elements = std::min(data.element_count(), MAX_ELEMENTS);
   const auto is_bus = [&](int n) { return n >= 1 && n <= buses; };
   bus_shift[0] = 0;
   for (int n = 1; n <= buses; ++n) bus_shift[n] = SHIFT_UNSET;
-  bus_shift[fault_bus] = 0;
+  if (is_bus(fault_bus)) bus_shift[fault_bus] = 0;
   int unset = is_bus(fault_bus) ? buses - 1 : buses;
 
   // The links of each bus, in element order: for every element between it
@@ -31,12 +33,11 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
     int bus;
     std::int32_t change;
   };
-  std::int32_t change[MAX_ELEMENTS + 1];
-  for (int e = 1; e <= elements; ++e) change[e] = 0;
+  std::vector<std::int32_t> change(static_cast<std::size_t>(elements) + 1, 0);
   for (const int e : data.transformer_range()) {
     if (e <= elements) change[e] = step_change(data, e);
   }
-  int first_at[MAX_BUSES + 2] = {};
+  std::vector<int> first_at(static_cast<std::size_t>(buses) + 2, 0);
   for (int e = 1; e <= elements; ++e) {
     const int f = data.from_bus[e];
     const int t = data.to_bus[e];
@@ -45,9 +46,8 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
     ++first_at[t + 1];
   }
   for (int n = 1; n <= buses; ++n) first_at[n + 1] += first_at[n];
-  int fill[MAX_BUSES + 1];
-  for (int n = 1; n <= buses; ++n) fill[n] = first_at[n];
-  Link links[2 * MAX_ELEMENTS];
+  std::vector<int> fill(first_at.begin(), first_at.end() - 1);
+  std::vector<Link> links(static_cast<std::size_t>(first_at[buses + 1]));
   for (int e = 1; e <= elements; ++e) {
     const int f = data.from_bus[e];
     const int t = data.to_bus[e];
@@ -61,11 +61,11 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
   // found holds.  After its first visit every bus a bus links to has a
   // count, so a later visit would pass nothing on: it is not made.
   bool changed = false;
-  bool passed_on[MAX_BUSES + 1] = {};
+  std::vector<char> passed_on(static_cast<std::size_t>(buses) + 1, 0);
   auto visit = [&](int h) {
     const std::int32_t here = bus_shift[h];
-    if (here == SHIFT_UNSET || passed_on[h]) return;
-    passed_on[h] = true;
+    if (here == SHIFT_UNSET || passed_on[h] != 0) return;
+    passed_on[h] = 1;
     for (int i = first_at[h]; i < first_at[h + 1]; ++i) {
       const Link link = links[i];
       if (bus_shift[link.bus] == SHIFT_UNSET) {
@@ -83,7 +83,7 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shi
   for (;;) {
     changed = false;
     for (int h = fault_bus; h <= buses; ++h) visit(h);
-    for (int h = fault_bus - 1; h >= 1; --h) visit(h);
+    for (int h = std::min(fault_bus - 1, buses); h >= 1; --h) visit(h);
     if (unset == 0 || !changed) break;
   }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/case_data.h"
 
@@ -20,10 +21,10 @@ inline constexpr std::int32_t SHIFT_UNSET = 1000;
 // delta to a wye winding, -1 from a wye to a delta, 0 for every other element.
 std::int32_t step_change(const CaseData& data, int e);
 
-// Fills bus_shift[1..bus_count] with the step count of every bus relative
-// to fault_bus.  A bus that no chain of lines and transformers joins to the
+// Fills bus_shift[1..bus_count] (sized to the bus table's rows in use)
+// with the step count of every bus relative to fault_bus.  A bus that no chain of lines and transformers joins to the
 // faulted bus keeps 0.  bus_shift[0], the reference node, is set to 0.
-void find_bus_shifts(const CaseData& data, int fault_bus, std::int32_t (&bus_shift)[MAX_BUSES + 1]);
+void find_bus_shifts(const CaseData& data, int fault_bus, std::vector<std::int32_t>& bus_shift);
 
 // Angle of one step in radians: yd_clock_index x 3.1416 / 6, in single precision.
 float shift_step_of(const CaseData& data);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "fault/fault_computation.h"
 #include "fault/phase_shift.h"
@@ -131,26 +132,28 @@ void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved
 // The turn of every bus, from its phase-shift step count relative to the
 // faulted bus (entry 0, the reference node, has none).
 struct BusTurns {
-  Rotation of[MAX_BUSES + 1];
+  std::vector<Rotation> of;
 };
 
 // Buses share a handful of step counts (along a chain from the faulted bus
-// the count changes by at most one step per bus, so it lies within
-// +-MAX_BUSES): the cos and sin of each count are worked out once.
+// the count changes by at most one step per transformer): the cos and sin
+// of each count within +-kCachedSteps are worked out once, of any other
+// count where it is met.
 BusTurns bus_turns(const CaseData& data, int fault_bus) {
-  std::int32_t bus_shift[MAX_BUSES + 1];
+  constexpr int kCachedSteps = MATRIX_ORDER;
+  std::vector<std::int32_t> bus_shift;
   find_bus_shifts(data, fault_bus, bus_shift);
   const float shift_step = shift_step_of(data);
-  Rotation of_count[2 * MAX_BUSES + 1];
-  bool known[2 * MAX_BUSES + 1] = {};
-  BusTurns turns{};
+  Rotation of_count[2 * kCachedSteps + 1];
+  bool known[2 * kCachedSteps + 1] = {};
+  BusTurns turns{std::vector<Rotation>(static_cast<std::size_t>(data.bus_rows()) + 1)};
   for (int n = 0; n <= data.bus_rows(); ++n) {
     const std::int32_t shift = bus_shift[n];
-    if (shift < -MAX_BUSES || shift > MAX_BUSES) {
+    if (shift < -kCachedSteps || shift > kCachedSteps) {
       turns.of[n] = rotation_of(shift, shift_step);
       continue;
     }
-    const int i = shift + MAX_BUSES;
+    const int i = shift + kCachedSteps;
     if (!known[i]) {
       of_count[i] = rotation_of(shift, shift_step);
       known[i] = true;
@@ -208,15 +211,14 @@ void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResu
 // first end or + 1 for the second: the order in which the currents leaving
 // the bus are summed.
 struct EndsAtBus {
-  int count = 0;
-  int end[2 * MAX_ELEMENTS];
+  std::vector<int> end;
 };
 
 void find_ends_at_bus(const CaseData& data, int bus, EndsAtBus& ends) {
-  ends.count = 0;
+  ends.end.clear();
   for (const int b : data.branch_range()) {
-    if (data.from_bus[b] == bus) ends.end[ends.count++] = 2 * b;
-    if (data.to_bus[b] == bus) ends.end[ends.count++] = 2 * b + 1;
+    if (data.from_bus[b] == bus) ends.end.push_back(2 * b);
+    if (data.to_bus[b] == bus) ends.end.push_back(2 * b + 1);
   }
 }
 
@@ -228,8 +230,7 @@ void find_ends_at_bus(const CaseData& data, int bus, EndsAtBus& ends) {
 Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from,
                         const Complex* to, Complex fault_current) {
   Complex leaving{0.0f, 0.0f};
-  for (int i = 0; i < ends.count; ++i) {
-    const int end = ends.end[i];
+  for (const int end : ends.end) {
     leaving = added(leaving, (end & 1) != 0 ? to[end >> 1] : from[end >> 1]);
   }
   if (faulted) leaving = added(leaving, fault_current);
@@ -237,15 +238,12 @@ Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from
 }
 
 // The admittance of every machine in each sequence (machine_admittance),
-// found once for the sharing below; indexed from the first generator.  The
-// parts are kept as plain numbers so that only the machines of the case
-// are ever written.
+// found once for the sharing below; indexed from the first generator.
 struct MachineAdmittances {
-  bool takes_part[3][MAX_ELEMENTS];
-  long double re[3][MAX_ELEMENTS];
-  long double im[3][MAX_ELEMENTS];
+  std::vector<char> takes_part[3];
+  std::vector<Wide> admittance[3];
 
-  Wide y(int s, int m) const { return Wide(re[s][m], im[s][m]); }
+  Wide y(int s, int m) const { return admittance[s][m]; }
 };
 
 // The generator currents.  All machines at a bus share its voltage, so
@@ -257,15 +255,19 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
   const Complex* const to_of[3] = {r.i0_to, r.i1_to, r.i2_to};
   const Complex fault_of[3] = {r.fault_i0, r.fault_i1, r.fault_i2};
 
-  static_assert(sizeof(MachineAdmittances) < 128 * 1024, "kept on the stack");
   MachineAdmittances machines;
+  const auto machine_count = static_cast<std::size_t>(
+      generators.last >= generators.first ? generators.last - generators.first + 1 : 0);
+  for (int s = 0; s < 3; ++s) {
+    machines.takes_part[s].assign(machine_count, 0);
+    machines.admittance[s].assign(machine_count, Wide());
+  }
   for (const int g : generators) {
     for (int s = 0; s < 3; ++s) {
       const int m = g - generators.first;
       Wide y;
-      machines.takes_part[s][m] = machine_admittance(data, g, s, y);
-      machines.re[s][m] = y.re;
-      machines.im[s][m] = y.im;
+      machines.takes_part[s][m] = machine_admittance(data, g, s, y) ? 1 : 0;
+      machines.admittance[s][m] = y;
     }
   }
 
@@ -274,7 +276,7 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
     const int bus = data.from_bus[g];
     find_ends_at_bus(data, bus, ends);
     for (int s = 0; s < 3; ++s) {
-      if (!machines.takes_part[s][g - generators.first]) {
+      if (machines.takes_part[s][g - generators.first] == 0) {
         from_of[s][g] = Complex{0.0f, 0.0f};
         continue;
       }
@@ -284,7 +286,7 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
       Wide total;
       int sharing = 0;
       for (const int h : generators) {
-        if (data.from_bus[h] == bus && machines.takes_part[s][h - generators.first]) {
+        if (data.from_bus[h] == bus && machines.takes_part[s][h - generators.first] != 0) {
           total = total + machines.y(s, h - generators.first);
           ++sharing;
         }
@@ -363,10 +365,14 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
 // generators' shares the turned branch currents, the phase values all the
 // sequence values.
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
-  const int k = fault_spec.fault_bus;
   const SolvedSequences solved = solved_sequences(fault_spec.fault_type);
-  solve_sequence_bus_voltages(data, k, solved, r);
+  solve_sequence_bus_voltages(data, fault_spec.fault_bus, solved, r);
   solve_branch_sequence_currents(data, solved, r);
+  complete_post_fault(data, fault_spec, r);
+}
+
+void complete_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
+  const int k = fault_spec.fault_bus;
   const BusTurns turns = bus_turns(data, k);
   turn_bus_voltages(data, turns, r);
   solve_winding_zero_sequence(data, r);

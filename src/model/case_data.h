@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "model/complex.h"
@@ -17,14 +18,29 @@
 namespace kestro {
 
 // Capacity of the element table: lines, transformers and generators together.
-inline constexpr int MAX_ELEMENTS = 999;
-// Capacity of the bus table, and order of the storage of each sequence matrix.
-inline constexpr int MAX_BUSES = 99;
+inline constexpr int MAX_ELEMENTS = 30000;
+// Capacity of the bus table.
+inline constexpr int MAX_BUSES = 10000;
+
+// The largest case of the dense single-precision matrices (the classic
+// path): the order of the storage of each sequence matrix, and the elements
+// its tables were made for.  A larger case runs on the factorised sparse
+// network in double precision.
+inline constexpr int MATRIX_ORDER = 99;
+inline constexpr int DENSE_MAX_ELEMENTS = 999;
 
 using BusName = Chars<6>;
 // The longest bus name, in characters.
 inline constexpr std::size_t BUS_NAME_LENGTH = sizeof(BusName::bytes);
 using ConnectionCode = Chars<2>;
+
+// A bus name as one number, equal for equal names (names of one width are
+// equal byte for byte): the key by which large tables find a name at once.
+inline std::uint64_t bus_key(const BusName& name) {
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.bytes, sizeof name.bytes);
+  return key;
+}
 
 // The name of the reference (ground) node: a generator's blank second end
 // is given it, and it is never numbered (bus number 0).
@@ -35,15 +51,15 @@ inline constexpr std::string_view GROUNDED_WYE = "YN";  // neutral to ground thr
 inline constexpr std::string_view ISOLATED_WYE = "Y ";  // neutral not connected
 inline constexpr std::string_view DELTA = "D ";
 
-// A sequence network matrix of MAX_BUSES x MAX_BUSES entries, stored column
-// by column with leading dimension MAX_BUSES; entry (i, j), counted from 1,
-// lies at (i - 1) + MAX_BUSES * (j - 1).
+// A sequence network matrix of MATRIX_ORDER x MATRIX_ORDER entries, stored
+// column by column with leading dimension MATRIX_ORDER; entry (i, j),
+// counted from 1, lies at (i - 1) + MATRIX_ORDER * (j - 1).
 struct SequenceMatrix {
-  Complex entries[MAX_BUSES * MAX_BUSES];
+  Complex entries[MATRIX_ORDER * MATRIX_ORDER];
 
-  Complex& at(int i, int j) { return entries[(i - 1) + MAX_BUSES * (j - 1)]; }
+  Complex& at(int i, int j) { return entries[(i - 1) + MATRIX_ORDER * (j - 1)]; }
   const Complex& at(int i, int j) const {
-    return entries[(i - 1) + MAX_BUSES * (j - 1)];
+    return entries[(i - 1) + MATRIX_ORDER * (j - 1)];
   }
 };
 
@@ -114,7 +130,8 @@ struct CaseData {
   // Bus table: bus_name[n] is the name of bus n.
   BusName bus_name[MAX_BUSES + 1];
 
-  // Admittance matrices after assembly, impedance matrices after inversion.
+  // Admittance matrices after assembly, impedance matrices after inversion
+  // (the dense path only: a case on the factorised network leaves them zero).
   SequenceMatrix seq_matrix_0;
   SequenceMatrix seq_matrix_1;
   SequenceMatrix seq_matrix_2;
@@ -178,7 +195,7 @@ inline void copy_element(CaseData& to, int row, const CaseData& from, int k) {
 }
 // A field added to CaseData changes its size: if it is held per element,
 // copy it in copy_element above, then set the size here.
-static_assert(sizeof(CaseData) == 284064,
+static_assert(sizeof(CaseData) == 1735520,
               "CaseData changed: copy every new per-element table in copy_element");
 
 // The four fault types, in the order of the menu that offers them.
@@ -229,6 +246,12 @@ struct FaultResults {
   Complex fault_ib;
   Complex fault_ic;
   Complex fault_ground_current;  // 3 * fault_i0
+
+  // Thevenin impedances at the faulted bus, by sequence: the diagonal
+  // entries of the impedance matrices.
+  Complex thevenin_z0;
+  Complex thevenin_z1;
+  Complex thevenin_z2;
 
   // Post-fault bus voltages; bus_v1 and bus_v2 turned by the transformer phase shifts.
   Complex bus_v0[MAX_BUSES + 1];

@@ -15,7 +15,7 @@
 namespace kestro {
 
 inline void write_no_solution(RecordIo& io, int unit, const CaseData& data,
-                              const FaultSpec& fault_spec) {
+                              const FaultSpec& fault_spec, const FaultResults& results) {
   static const Layout kNoSolution(
       "(/,T10,'*** LA FALLA EN LA BARRA ',A,' NO TIENE SOLUCION FINITA ***')");
   static const Layout kCancels(
@@ -27,9 +27,9 @@ inline void write_no_solution(RecordIo& io, int unit, const CaseData& data,
   const int k = fault_spec.fault_bus;
   const BusName& name = data.bus_name[k];
   io.write(unit, kNoSolution, {out(name.trimmed())});
-  const Complex z1 = data.seq_matrix_1.at(k, k);
-  const Complex z2 = data.seq_matrix_2.at(k, k);
-  const Complex z0 = data.seq_matrix_0.at(k, k);
+  const Complex z1 = results.thevenin_z1;
+  const Complex z2 = results.thevenin_z2;
+  const Complex z0 = results.thevenin_z0;
   const Complex zf{fault_spec.fault_r, fault_spec.fault_x};
   const FaultConnection c =
       fault_connection(computed_fault_type(fault_spec.fault_type), z1, z2, z0, zf);

@@ -1,5 +1,8 @@
 #include "network/bus_numbering.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace kestro {
 
 namespace {
@@ -11,17 +14,18 @@ const Layout kTableHead(
 const Layout kTableRow("(33X,I3,3X,A6)");
 const Layout kTableRule("(30X,16('-'))");
 
+// The numbers given so far, by bus_key of the name.  A slot is filled
+// only with a name that no slot holds yet, so no name is in two slots.
+using Numbers = std::unordered_map<std::uint64_t, std::int32_t>;
+
 // The bus number of `name`: the slot that holds it, or a new slot appended
 // after the `numbered` ones; 0 for the reference node.
-std::int32_t bus_number(CaseData& data, const BusName& name, int& numbered) {
-  // Every slot up to the header's count is compared, filled or not (an
-  // unfilled slot holds zero bytes and equals no name).
-  std::int32_t number = 0;
-  for (int d = 1; d <= data.bus_rows(); ++d) {
-    if (name == data.bus_name[d]) number = d;
-  }
-  if (number != 0 || name == NEUTRAL_NAME) return number;
+std::int32_t bus_number(CaseData& data, Numbers& numbers, const BusName& name, int& numbered) {
+  if (name == NEUTRAL_NAME) return 0;
+  const std::uint64_t key = bus_key(name);
+  if (const auto found = numbers.find(key); found != numbers.end()) return found->second;
   ++numbered;
+  numbers.emplace(key, numbered);
   // check_network has made sure the distinct names fit bus_count; a name
   // beyond the table keeps its number but is not stored.
   if (numbered <= MAX_BUSES) data.bus_name[numbered] = name;
@@ -39,12 +43,15 @@ void number_buses(CaseData& data) {
   // node heads every matrix.
   data.bus_name[1] = data.from_name[first_generator];
   int numbered = 1;
+  Numbers numbers;
+  numbers.reserve(static_cast<std::size_t>(data.bus_rows()) + 1);
+  if (data.bus_rows() >= 1) numbers.emplace(bus_key(data.bus_name[1]), 1);
   // All first ends before any second end, each pass in element order.
   for (int k = 1; k <= elements; ++k) {
-    data.from_bus[k] = bus_number(data, data.from_name[k], numbered);
+    data.from_bus[k] = bus_number(data, numbers, data.from_name[k], numbered);
   }
   for (int k = 1; k <= elements; ++k) {
-    data.to_bus[k] = bus_number(data, data.to_name[k], numbered);
+    data.to_bus[k] = bus_number(data, numbers, data.to_name[k], numbered);
   }
 }
 

@@ -51,7 +51,7 @@ Layout built_layout(RecordIo& io, const Layout& building, std::int32_t n) {
 }
 
 // A record of the body holds one item per bus (and the row number).
-constexpr std::size_t kMaxItems = MAX_BUSES + 1;
+constexpr std::size_t kMaxItems = MATRIX_ORDER + 1;
 
 void write_items(RecordIo& io, const Layout& layout, const OutItem* items, std::size_t count) {
   io.write(UNIT_REPORT, layout, OutItemSpan(items, count));

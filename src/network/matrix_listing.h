@@ -23,7 +23,7 @@ struct MatrixLayouts {
   Layout imag_row;  // (3X,nn(1X,F8.4)/)
 };
 
-// Builds the four layouts by internal WRITEs of n (1 to MAX_BUSES).
+// Builds the four layouts by internal WRITEs of n (1 to MATRIX_ORDER).
 MatrixLayouts build_matrix_layouts(RecordIo& io, std::int32_t n);
 
 // One section: its header records, then the bus names, the bus numbers and

@@ -4,6 +4,10 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "network/sequence_matrices.h"
 #include "model/data_error.h"
@@ -76,10 +80,10 @@ constexpr SequenceTexts kZero{": IMPEDANCIA DE SECUENCIA HOMOPOLAR NULA",
 bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // The largest part of a branch admittance the matrices take: a matrix entry
-// is the sum of the admittances of at most MAX_ELEMENTS elements (one end
+// is the sum of the admittances of at most DENSE_MAX_ELEMENTS elements (one end
 // of each at its bus), so that no sum of them, rounded at every step, can
 // pass the single-precision range and show as an infinity in the listing.
-constexpr float kLargestAdmittance = std::numeric_limits<float>::max() / (MAX_ELEMENTS + 1);
+constexpr float kLargestAdmittance = std::numeric_limits<float>::max() / (DENSE_MAX_ELEMENTS + 1);
 
 bool admittance_fits(Complex z) {
   const Complex y = admittance(z);
@@ -180,23 +184,27 @@ std::string element_fault(const CaseData& data) {
 // the order in which the numbering meets them (first ends, then second
 // ends), each once.
 struct BusList {
-  BusName names[2 * MAX_ELEMENTS];
+  std::vector<BusName> names;
+  std::unordered_map<std::uint64_t, int> index;  // by bus_key
   int count = 0;
 
   // Index of `name` in the list, or -1.
   int find(const BusName& name) const {
-    for (int s = 0; s < count; ++s) {
-      if (names[s] == name) return s;
-    }
-    return -1;
+    const auto found = index.find(bus_key(name));
+    return found == index.end() ? -1 : found->second;
   }
   void note(const BusName& name) {
-    if (!(name == NEUTRAL_NAME) && find(name) < 0) names[count++] = name;
+    if (name == NEUTRAL_NAME) return;
+    if (index.emplace(bus_key(name), count).second) {
+      names.push_back(name);
+      ++count;
+    }
   }
 };
 
 BusList bus_list(const CaseData& data) {
   BusList buses;
+  buses.index.reserve(static_cast<std::size_t>(data.bus_rows()) + 1);
   for (int k = 1; k <= data.element_rows(); ++k) buses.note(data.from_name[k]);
   for (int k = 1; k <= data.element_rows(); ++k) buses.note(data.to_name[k]);
   return buses;
@@ -212,24 +220,46 @@ BusList bus_list(const CaseData& data) {
 // transformer), which the assembly (for a lone bus) and the inversion (for
 // an ungrounded section of several) treat as an open circuit.
 int bus_without_source(const CaseData& data, const BusList& buses, const Complex* source_z) {
-  bool reached[2 * MAX_ELEMENTS] = {};
+  const auto count = static_cast<std::size_t>(buses.count);
+  std::vector<char> reached(count, 0);
+  std::vector<int> to_visit;
   for (const int k : data.generator_range()) {
     const int b = buses.find(data.from_name[k]);
-    if (b >= 0 && !is_zero(source_z[k])) reached[b] = true;
+    if (b >= 0 && !is_zero(source_z[k]) && reached[b] == 0) {
+      reached[b] = 1;
+      to_visit.push_back(b);
+    }
   }
-  // Spread along the branches until nothing changes; the tables are small.
-  for (bool spread = true; spread;) {
-    spread = false;
-    for (const int k : data.branch_range()) {
-      const int d = buses.find(data.from_name[k]);
-      const int e = buses.find(data.to_name[k]);
-      if (d < 0 || e < 0 || reached[d] == reached[e]) continue;
-      reached[d] = reached[e] = true;
-      spread = true;
+  // The branches of every bus, then a walk from the sources along them.
+  std::vector<int> first_at(count + 1, 0);
+  std::vector<std::pair<int, int>> ends;
+  for (const int k : data.branch_range()) {
+    const int d = buses.find(data.from_name[k]);
+    const int e = buses.find(data.to_name[k]);
+    if (d < 0 || e < 0) continue;
+    ends.emplace_back(d, e);
+    ++first_at[d + 1];
+    ++first_at[e + 1];
+  }
+  for (std::size_t b = 1; b <= count; ++b) first_at[b] += first_at[b - 1];
+  std::vector<int> fill(first_at.begin(), first_at.end() - 1);
+  std::vector<int> neighbour(static_cast<std::size_t>(first_at[count]));
+  for (const auto& [d, e] : ends) {
+    neighbour[fill[d]++] = e;
+    neighbour[fill[e]++] = d;
+  }
+  while (!to_visit.empty()) {
+    const int b = to_visit.back();
+    to_visit.pop_back();
+    for (int i = first_at[b]; i < first_at[b + 1]; ++i) {
+      if (reached[neighbour[i]] == 0) {
+        reached[neighbour[i]] = 1;
+        to_visit.push_back(neighbour[i]);
+      }
     }
   }
   for (int b = 0; b < buses.count; ++b) {
-    if (!reached[b]) return b;
+    if (reached[b] == 0) return b;
   }
   return -1;
 }
@@ -247,16 +277,15 @@ struct CaseFault {
 // stands.  The walk is that of the numbering (the first generator's bus,
 // then the first ends, then the second ends); bus_count is at least 1.
 CaseFault stray_bus_fault(const CaseData& data) {
-  BusName taken[MAX_BUSES];
+  std::unordered_set<std::uint64_t> taken;
   int count = 0;
   // Whether `name` is the first name beyond the buses of the case.
   const auto beyond_the_buses = [&](const BusName& name) {
     if (name == NEUTRAL_NAME) return false;
-    for (int s = 0; s < count; ++s) {
-      if (taken[s] == name) return false;
-    }
+    if (taken.contains(bus_key(name))) return false;
     if (count >= data.bus_count || count >= MAX_BUSES) return true;
-    taken[count++] = name;
+    taken.insert(bus_key(name));
+    ++count;
     return false;
   };
   const auto fault = [&](int k, const BusName& name) {
@@ -294,21 +323,31 @@ CaseFault stray_bus_fault(const CaseData& data) {
 // NEUTRO too (with no shift), as the walk that turns the buses for a fault
 // follows them.
 CaseFault loop_shift_fault(const CaseData& data, const BusList& buses) {
-  int joined_to[2 * MAX_ELEMENTS];
-  int angle_there[2 * MAX_ELEMENTS];  // degrees, relative to the bus joined to
-  for (int b = 0; b < buses.count; ++b) {
-    joined_to[b] = b;
-    angle_there[b] = 0;
-  }
-  // The root of bus b's tree, and b's angle relative to it.
+  const auto count = static_cast<std::size_t>(buses.count);
+  std::vector<int> joined_to(count);
+  std::vector<int> angle_there(count, 0);  // degrees, relative to the bus joined to
+  for (int b = 0; b < buses.count; ++b) joined_to[b] = b;
+  // The root of bus b's tree, and b's angle relative to it.  Every bus met
+  // on the way is joined to the root directly, with its angle relative to
+  // it, so that long chains are walked once.
   const auto root_of = [&](int b, int& angle) {
+    int root = b;
     long long sum = 0;
-    while (joined_to[b] != b) {
-      sum += angle_there[b];
-      b = joined_to[b];
+    while (joined_to[root] != root) {
+      sum += angle_there[root];
+      root = joined_to[root];
     }
     angle = reduced_degrees(sum);
-    return b;
+    long long left = sum;
+    while (joined_to[b] != b) {
+      const int next = joined_to[b];
+      const int step = angle_there[b];
+      angle_there[b] = reduced_degrees(left);
+      joined_to[b] = root;
+      left -= step;
+      b = next;
+    }
+    return root;
   };
   for (int k = 1; k <= data.element_rows(); ++k) {
     const int d = buses.find(data.from_name[k]);

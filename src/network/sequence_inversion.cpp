@@ -10,8 +10,8 @@ SingularNetworks invert_sequence_matrices(CaseData& data) {
   // fed by a delta winding, say): they are left out of its inversion and
   // given the open-circuit impedance.
   SingularNetworks singular{};
-  singular.positive = !invert_matrix(data.seq_matrix_1.entries, MAX_BUSES, data.bus_rows());
-  singular.negative = !invert_matrix(data.seq_matrix_2.entries, MAX_BUSES, data.bus_rows());
+  singular.positive = !invert_matrix(data.seq_matrix_1.entries, MATRIX_ORDER, data.bus_rows());
+  singular.negative = !invert_matrix(data.seq_matrix_2.entries, MATRIX_ORDER, data.bus_rows());
   singular.zero = !invert_zero_sequence_matrix(data);
   return singular;
 }

@@ -8,7 +8,7 @@ namespace {
 // rejects every case that would give another one (an end named "NEUTRO"
 // has bus number 0); the test only keeps such a case from writing outside
 // the matrix.
-bool has_row(std::int32_t bus) { return bus >= 1 && bus <= MAX_BUSES; }
+bool has_row(std::int32_t bus) { return bus >= 1 && bus <= MATRIX_ORDER; }
 
 bool is_zero(const Wide& y) { return y.re == 0.0L && y.im == 0.0L; }
 

@@ -20,8 +20,8 @@ Complex open_circuit_impedance() {
 // a bus is grounded when it has a shunt to ground.
 struct ZeroSequenceGroups {
   int n;  // buses in use
-  int group[MAX_BUSES + 1];
-  bool grounded[MAX_BUSES + 1];
+  int group[MATRIX_ORDER + 1];
+  bool grounded[MATRIX_ORDER + 1];
 
   bool is_bus(std::int32_t b) const { return b >= 1 && b <= n; }
   void join(std::int32_t d, std::int32_t e) {
@@ -42,7 +42,7 @@ struct ZeroSequenceGroups {
 ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
   ZeroSequenceGroups g{};
   g.n = data.bus_rows();
-  for (int b = 0; b <= MAX_BUSES; ++b) g.group[b] = b;
+  for (int b = 0; b <= MATRIX_ORDER; ++b) g.group[b] = b;
   for (const int k : data.line_range()) g.join(data.from_bus[k], data.to_bus[k]);
   for (const int k : data.transformer_range()) {
     const ConnectionCode& from = data.conn_from[k];
@@ -65,8 +65,8 @@ ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
 UngroundedSections find_ungrounded_sections(const CaseData& data) {
   const ZeroSequenceGroups g = zero_sequence_groups(data);
   const int n = g.n;
-  int size[MAX_BUSES + 1] = {};
-  bool group_grounded[MAX_BUSES + 1] = {};
+  int size[MATRIX_ORDER + 1] = {};
+  bool group_grounded[MATRIX_ORDER + 1] = {};
   for (int b = 1; b <= n; ++b) {
     ++size[g.group[b]];
     group_grounded[g.group[b]] = group_grounded[g.group[b]] || g.grounded[b];
@@ -75,7 +75,7 @@ UngroundedSections find_ungrounded_sections(const CaseData& data) {
   // the order of its first bus.  A lone bus with no connection is not one:
   // the assembly gives it its own small admittance to ground.
   UngroundedSections sections{};
-  int number[MAX_BUSES + 1] = {};
+  int number[MATRIX_ORDER + 1] = {};
   for (int b = 1; b <= n; ++b) {
     const int group = g.group[b];
     if (size[group] < 2 || group_grounded[group]) continue;
@@ -88,11 +88,11 @@ UngroundedSections find_ungrounded_sections(const CaseData& data) {
 bool invert_zero_sequence_matrix(CaseData& data) {
   SequenceMatrix& m = data.seq_matrix_0;
   const UngroundedSections sections = find_ungrounded_sections(data);
-  if (sections.count == 0) return invert_matrix(m.entries, MAX_BUSES, data.bus_rows());
+  if (sections.count == 0) return invert_matrix(m.entries, MATRIX_ORDER, data.bus_rows());
 
   // The rest of the network, its buses in their order, inverted on its own.
   const int n = data.bus_rows();
-  int rest[MAX_BUSES];
+  int rest[MATRIX_ORDER];
   int rest_count = 0;
   for (int b = 1; b <= n; ++b) {
     if (sections.section[b] == 0) rest[rest_count++] = b;
@@ -101,7 +101,7 @@ bool invert_zero_sequence_matrix(CaseData& data) {
   for (int i = 0; i < rest_count; ++i) {
     for (int j = 0; j < rest_count; ++j) part.at(i + 1, j + 1) = m.at(rest[i], rest[j]);
   }
-  const bool inverted = invert_matrix(part.entries, MAX_BUSES, rest_count);
+  const bool inverted = invert_matrix(part.entries, MATRIX_ORDER, rest_count);
 
   // A section floats as a whole: a current injected anywhere in it raises
   // all its buses alike, and reaches no other bus.

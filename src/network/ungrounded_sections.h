@@ -13,7 +13,7 @@ namespace kestro {
 struct UngroundedSections {
   // section[b] is the number (from 1) of the section that holds bus b, or 0
   // for a bus in none.
-  int section[MAX_BUSES + 1];
+  int section[MATRIX_ORDER + 1];
   int count;
 };
 

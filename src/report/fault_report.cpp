@@ -170,9 +170,9 @@ void write_summary(RecordIo& io, const CaseData& data, const FaultSpec& fault_sp
   io.write(UNIT_REPORT, kTheveninHeading);
   // The Thevenin impedance of each sequence network at the faulted bus is
   // the diagonal entry of its impedance matrix.
-  const Complex z1 = data.seq_matrix_1.at(k, k);
-  const Complex z2 = data.seq_matrix_2.at(k, k);
-  const Complex z0 = data.seq_matrix_0.at(k, k);
+  const Complex z1 = r.thevenin_z1;
+  const Complex z2 = r.thevenin_z2;
+  const Complex z0 = r.thevenin_z0;
   io.write(UNIT_REPORT, kTheveninPositive, {out(z1.re), out(z1.im)});
   io.write(UNIT_REPORT, kTheveninNegative, {out(z2.re), out(z2.im)});
   io.write(UNIT_REPORT, kTheveninZero, {out(z0.re), out(z0.im)});
@@ -300,7 +300,7 @@ void write_fault_report(RecordIo& io, const CaseData& data, const FaultSpec& fau
   // is the message that the screen showed.
   if (!results.results_finite) {
     io.write(UNIT_REPORT, kBlankLines);
-    write_no_solution(io, UNIT_REPORT, data, fault_spec);
+    write_no_solution(io, UNIT_REPORT, data, fault_spec, results);
     return;
   }
   write_summary(io, data, fault_spec, results);

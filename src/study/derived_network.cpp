@@ -284,15 +284,15 @@ std::vector<std::string> network_note(const CaseData& data, const NetworkChange&
 std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange& change,
                                       const BusName& point, CaseData& derived) {
   const bool new_bus = change.split_line != 0 || change.opened_line != 0;
-  if (new_bus && data.bus_rows() >= MAX_BUSES) {
+  if (new_bus && data.bus_rows() >= MATRIX_ORDER) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "EL PUNTO DE FALLA SERIA LA BARRA " + std::to_string(MAX_BUSES + 1) +
-                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_BUSES)};
+                   "EL PUNTO DE FALLA SERIA LA BARRA " + std::to_string(MATRIX_ORDER + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MATRIX_ORDER)};
   }
-  if (change.split_line != 0 && data.element_rows() >= MAX_ELEMENTS) {
+  if (change.split_line != 0 && data.element_rows() >= DENSE_MAX_ELEMENTS) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "LA LINEA PARTIDA SERIA EL ELEMENTO " + std::to_string(MAX_ELEMENTS + 1) +
-                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_ELEMENTS)};
+                   "LA LINEA PARTIDA SERIA EL ELEMENTO " + std::to_string(DENSE_MAX_ELEMENTS + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(DENSE_MAX_ELEMENTS)};
   }
   derived = data;
   copy_rows(data, change, point, derived);

@@ -126,6 +126,8 @@ std::vector<CliRow> cli_rows() {
       {"faults_and_all_buses", {"-a", "-f", "RED25.faults", "RED25"}, 2, "", "juntas"},
       {"zf_without_all_buses", {"-f", "RED25.faults", "--zf", "0,0.1", "RED25"}, 2, "",
        "--zf vale solo con --all-buses"},
+      {"full_report_without_all_buses", {"-f", "RED25.faults", "--full-report", "RED25"}, 2, "",
+       "--full-report vale solo con --all-buses"},
       {"zf_decimal_comma", {"-a", "--zf", "0,05", "RED25"}, 2, "", "punto decimal"},
       {"zf_one_number", {"-a", "--zf=1", "RED25"}, 2, "", "se espera R,X"},
       {"zf_not_a_number", {"-a", "--zf", "x,0", "RED25"}, 2, "", "'x' no es un numero"},

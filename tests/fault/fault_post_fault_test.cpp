@@ -34,9 +34,9 @@ BranchRow trafo(int f, int t, const char* cf, const char* ct) {
 GeneratorRow generator(int bus) { return {bus, "YN", {0.0f, 0.11f}, {0.0f, 0.2f}, {0.0f, 0.15f}}; }
 
 std::vector<int> shifts_of(const CaseData& data, int fault_bus) {
-  std::int32_t bus_shift[MAX_BUSES + 1];
+  std::vector<std::int32_t> bus_shift;
   find_bus_shifts(data, fault_bus, bus_shift);
-  return std::vector<int>(bus_shift + 1, bus_shift + 1 + data.bus_count);
+  return std::vector<int>(bus_shift.begin() + 1, bus_shift.end());
 }
 
 // ---------------------------------------------------------------------------

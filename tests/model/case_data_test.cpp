@@ -32,8 +32,9 @@ const RangeCase kRangeCases[] = {
     // row after the transformers.
     {"EmptyKinds", 0, 0, 1, {1, 0}, {1, 0}, {1, 1}, {1, 0}, 1},
     {"NoGenerators", 3, 2, 0, {1, 3}, {4, 5}, {6, 5}, {1, 5}, 5},
-    // Counts the case stage refuses are kept inside the table of 999 rows.
-    {"BeyondTheTable", 998, 5, 2, {1, 998}, {999, 999}, {1000, 999}, {1, 999}, 999},
+    // Counts the case stage refuses are kept inside the table's rows.
+    {"BeyondTheTable", MAX_ELEMENTS - 1, 5, 2, {1, MAX_ELEMENTS - 1}, {MAX_ELEMENTS, MAX_ELEMENTS},
+     {MAX_ELEMENTS + 1, MAX_ELEMENTS}, {1, MAX_ELEMENTS}, MAX_ELEMENTS},
     {"NegativeCount", -3, 5, 1, {1, 0}, {1, 2}, {3, 3}, {1, 2}, 3},
 };
 
@@ -72,7 +73,7 @@ TEST(ElementRanges, WalkEveryElementOnceAndAnEmptyRangeNone) {
 
 TEST(TableRows, CountsKeptWithinTheTable) {
   auto data = std::make_unique<CaseData>();
-  for (const auto& [count, rows] : {std::pair{-1, 0}, {0, 0}, {50, 50}, {99, 99}, {150, 99}}) {
+  for (const auto& [count, rows] : {std::pair{-1, 0}, {0, 0}, {50, 50}, {99, 99}, {10000, 10000}, {10001, 10000}}) {
     data->bus_count = count;
     EXPECT_EQ(data->bus_rows(), rows) << count;
   }

@@ -30,8 +30,8 @@ SequenceMatrix matrix_of(const Rows& rows) {
 }
 
 void expect_outside_untouched(const SequenceMatrix& m, int n) {
-  for (int i = 1; i <= MAX_BUSES; ++i) {
-    for (int j = 1; j <= MAX_BUSES; ++j) {
+  for (int i = 1; i <= MATRIX_ORDER; ++i) {
+    for (int j = 1; j <= MATRIX_ORDER; ++j) {
       if (i <= n && j <= n) continue;
       ASSERT_EQ(m.at(i, j).re, 7.0f) << i << ", " << j;
       ASSERT_EQ(m.at(i, j).im, -7.0f) << i << ", " << j;
@@ -78,7 +78,7 @@ TEST(InvertMatrix, Cases) {
     SCOPED_TRACE(c.what);
     SequenceMatrix m = matrix_of(c.given);
     const int n = static_cast<int>(c.given.size());
-    EXPECT_EQ(invert_matrix(m.entries, MAX_BUSES, n), c.inverted);
+    EXPECT_EQ(invert_matrix(m.entries, MATRIX_ORDER, n), c.inverted);
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j) {
         const Complex w = c.want[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
@@ -99,7 +99,7 @@ TEST(InvertMatrix, Cases) {
 TEST(InvertMatrix, OrderZeroOrLessTouchesNothing) {
   for (int order : {0, -3}) {
     SequenceMatrix m = matrix_of({});
-    EXPECT_TRUE(invert_matrix(m.entries, MAX_BUSES, order));
+    EXPECT_TRUE(invert_matrix(m.entries, MATRIX_ORDER, order));
     expect_outside_untouched(m, 0);
   }
 }
@@ -166,7 +166,7 @@ TEST_P(InvertMatrixOrder, DiagonallyDominantMatchesDoublePrecision) {
     }
   }
 
-  ASSERT_TRUE(invert_matrix(m.entries, MAX_BUSES, n));
+  ASSERT_TRUE(invert_matrix(m.entries, MATRIX_ORDER, n));
   // Every diagonal entry is held as its working value plus one during the
   // elimination, so its rounding is that of numbers near 1: the bound is a
   // few units of single precision per pivot, relative to 1 + the largest
@@ -186,7 +186,7 @@ TEST_P(InvertMatrixOrder, DiagonallyDominantMatchesDoublePrecision) {
   RecordProperty("worst_error", std::to_string(worst));
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, InvertMatrixOrder, ::testing::Values(25, 50, MAX_BUSES));
+INSTANTIATE_TEST_SUITE_P(Orders, InvertMatrixOrder, ::testing::Values(25, 50, MATRIX_ORDER));
 
 }  // namespace
 }  // namespace kestro::testing

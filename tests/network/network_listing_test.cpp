@@ -122,7 +122,7 @@ TEST_P(WriteMatrixSectionWhole, PrintsEveryRowWhole) {
   EXPECT_EQ(lines[6 + 3 * (un - 1)].substr(3 + 9 * (un - 2)), "  10.0000 -10.0000");
 }
 
-INSTANTIATE_TEST_SUITE_P(Buses, WriteMatrixSectionWhole, ::testing::Values(25, 50, MAX_BUSES));
+INSTANTIATE_TEST_SUITE_P(Buses, WriteMatrixSectionWhole, ::testing::Values(25, 50, MATRIX_ORDER));
 
 // Positive and negative sequence: generator j0.2 at bus 1, line j0.1 to
 // bus 2; zero sequence through the generator's grounded neutral.

@@ -661,7 +661,7 @@ void add_networks(std::vector<Row>& rows) {
     const char* name;
     int buses, elements;
   } full_tables[] = {{"tables_full_25_buses_50_elements", 25, 50},
-                     {"tables_full", MAX_BUSES, MAX_ELEMENTS}};
+                     {"tables_full", MATRIX_ORDER, DENSE_MAX_ELEMENTS}};
   for (const auto& f : full_tables) {
     Row at_capacity{f.name,
                     full_network(f.buses, f.elements),

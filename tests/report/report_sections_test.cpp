@@ -113,10 +113,9 @@ TEST(FaultLevelTable, LinesOfTheTable) {
   w->results.fault_type = FaultType::double_line_to_ground;
   w->fault_spec.fault_r = 0.05f;
   w->fault_spec.fault_x = 0.1f;
-  w->data.seq_matrix_1.at(2, 2) = {0.02f, -0.43f};  // the sign stays after " +j"
-  w->data.seq_matrix_2.at(2, 2) = {0.0123f, 0.38f};
-  w->data.seq_matrix_0.at(2, 2) = {150.0f, 0.56f};  // too wide for F6.3
-  w->data.seq_matrix_1.at(1, 1) = {9.0f, 9.0f};     // other entries are not Thevenin values
+  w->results.thevenin_z1 = {0.02f, -0.43f};  // the sign stays after " +j"
+  w->results.thevenin_z2 = {0.0123f, 0.38f};
+  w->results.thevenin_z0 = {150.0f, 0.56f};  // too wide for F6.3
   FaultResults& r = w->results;
   r.fault_i0 = {0.0f, 0.0f};
   r.fault_i1 = {0.0f, -2.5f};
@@ -308,9 +307,9 @@ TEST(ResultTables, FaultWithoutAFiniteSolutionNamesTheSumThatVanished) {
     SCOPED_TRACE("type " + std::to_string(row.type) + ", xf " + std::to_string(row.xf));
     auto w = make_workspace();
     small_network(w->data);
-    w->data.seq_matrix_0.at(2, 2) = {0.0f, row.z0};
-    w->data.seq_matrix_1.at(2, 2) = {0.0f, row.z1};
-    w->data.seq_matrix_2.at(2, 2) = {0.0f, row.z2};
+    w->results.thevenin_z0 = {0.0f, row.z0};
+    w->results.thevenin_z1 = {0.0f, row.z1};
+    w->results.thevenin_z2 = {0.0f, row.z2};
     w->fault_spec = FaultSpec{.fault_type = row.type, .fault_bus = 2, .fault_r = 0.0f, .fault_x = row.xf};
     w->results.results_finite = false;
     fill_all(w->results, {std::numeric_limits<float>::quiet_NaN(), 0.0f});
