@@ -40,6 +40,7 @@ enum class Id {
   kMinimumTime,
   kFaultDuration,
   kRatings,
+  kHtml,
 };
 
 struct Option {
@@ -61,6 +62,7 @@ constexpr Option kOptions[] = {
     {"kappa", '\0', true, Id::kKappa},      {"frequency", '\0', true, Id::kFrequency},
     {"tmin", '\0', true, Id::kMinimumTime}, {"tk", '\0', true, Id::kFaultDuration},
     {"ratings", '\0', true, Id::kRatings},
+    {"html", '\0', true, Id::kHtml},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -101,6 +103,7 @@ class Parser {
   // False once the command line is settled (an error, --help, --version).
   bool apply(const Option& o, std::string_view flag, std::string_view value) {
     options_seen_ = true;
+    other_than_html_seen_ = other_than_html_seen_ || o.id != Id::kHtml;
     switch (o.id) {
       case Id::kHelp:
         cl_.action = CommandLine::Action::kHelp;
@@ -124,6 +127,8 @@ class Parser {
         return set_mva(flag, value);
       case Id::kReport:
         return set_file(flag, value, cl_.report_file);
+      case Id::kHtml:
+        return set_file(flag, value, cl_.html_file);
       case Id::kIec:
         return take(flag, value, read_iec_case);
       case Id::kKv:
@@ -163,6 +168,8 @@ class Parser {
   }
 
   bool options_seen() const { return options_seen_; }
+  // Whether --html is the only option given.
+  bool only_html_seen() const { return options_seen_ && !other_than_html_seen_; }
 
  private:
   // The file an option names, which it cannot go without.
@@ -206,6 +213,7 @@ class Parser {
 
   CommandLine& cl_;
   bool options_seen_ = false;
+  bool other_than_html_seen_ = false;
   RatingOptionsSeen seen_;
 };
 
@@ -278,6 +286,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
 
   if (!parser.options_seen() && operands.empty()) return cl;  // the interactive program
+  // --html alone: the interactive program, which also writes the page.
+  if (parser.only_html_seen() && operands.empty()) return cl;
   if (operands.empty()) {
     parser.fail("falta el nombre del caso");
     return cl;
@@ -334,11 +344,11 @@ std::string usage_text() {
          "                        estándar (siempre con --all-buses)\n"
          "  -m, --mva=BASE        agrega a la tabla la potencia trifásica en MVA\n"
          "  -c, --csv=ARCHIVO     todos los resultados en CSV (UTF-8)\n"
+         "      --html=ARCHIVO    página HTML de las fallas (también: kestro --html A)\n"
          "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
          "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
          "                        --tk --ratings (vea man kestro)\n"
-         "  -h, --help            muestra esta ayuda\n"
-         "  -V, --version         muestra la versión\n"
+         "  -h, --help            muestra esta ayuda (-V, --version: la versión)\n"
          "\n"
          "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"
          "1 error en la entrada o al escribir, 2 uso incorrecto, 3 caso no calculado.\n"

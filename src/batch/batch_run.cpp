@@ -16,12 +16,13 @@
 #include "batch/fault_level_table.h"
 #include "batch/faults_file.h"
 #include "batch/rating_study.h"
-#include "batch/staged_output.h"
+#include "study/staged_output.h"
 #include "fault/fault_computation.h"
 #include "io/io_messages.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "model/units.h"
+#include "page/fault_page.h"
 #include "rating/branch_ratios.h"
 #include "rating/voltage_factor.h"
 #include "report/fault_report.h"
@@ -32,6 +33,7 @@
 #include "study/program_io.h"
 #include "study/run_files.h"
 #include "study/run_stop.h"
+#include "study/staged_output.h"
 #include "study/workspace.h"
 
 namespace kestro {
@@ -169,6 +171,7 @@ class BatchStudy {
       return EXIT_USAGE;
     }
     if (const int status = open_csv(); status != EXIT_COMPUTED) return status;
+    if (const int status = open_page(); status != EXIT_COMPUTED) return status;
     if (const std::optional<Refusal> refusal = open_case_file(io, data)) {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
@@ -221,12 +224,14 @@ class BatchStudy {
       }
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
+      if (page_) page_->add_fault(data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
     io.close(UNIT_REPORT);
     keep_report();
+    if (page_) finish_page(data);
     return EXIT_COMPUTED;
   }
 
@@ -237,6 +242,7 @@ class BatchStudy {
       csv_stream_->close();
       csv_->discard();
     }
+    if (page_file_) page_file_->discard();
   }
 
   // The end of the study: the CSV kept, the table written.
@@ -254,6 +260,14 @@ class BatchStudy {
         }
       }
       if (status != EXIT_COMPUTED) csv_->discard();
+    }
+    if (page_file_) {
+      if (status == EXIT_COMPUTED && !page_file_->write_and_keep(page_document_)) {
+        diagnose("no se puede escribir el archivo " + quoted(cl_.html_file) + ": " +
+                 reason_of(errno != 0 ? errno : EIO));
+        status = EXIT_INPUT_ERROR;
+      }
+      page_file_->discard();
     }
     if (status == EXIT_COMPUTED && cl_.summary) {
       const std::string table =
@@ -297,6 +311,9 @@ class BatchStudy {
     if (!cl_.csv_file.empty()) {
       files.push_back({"--csv", "de --csv", cl_.csv_file, path_of(cl_.csv_file),
                        true});
+    }
+    if (!cl_.html_file.empty()) {
+      files.push_back({"--html", "de --html", cl_.html_file, path_of(cl_.html_file), true});
     }
     // The case's own two files are compared when the case file is opened.
     if (own_report && same_file(files[0].path, files[1].path)) files.erase(files.begin());
@@ -413,6 +430,42 @@ class BatchStudy {
     return EXIT_COMPUTED;
   }
 
+  // The page, created before the case is read like the CSV.
+  int open_page() {
+    if (cl_.html_file.empty()) return EXIT_COMPUTED;
+    page_file_ = std::make_unique<StagedOutput>(path_of(cl_.html_file));
+    if (!page_file_->create()) {
+      diagnose("no se puede crear el archivo " + quoted(cl_.html_file) + ": " +
+               reason_of(errno));
+      page_file_.reset();
+      return EXIT_INPUT_ERROR;
+    }
+    page_ = std::make_unique<FaultPage>();
+    return EXIT_COMPUTED;
+  }
+
+  // The page made whole once every fault is drawn: with the fault levels
+  // of a study of every bus.
+  void finish_page(const CaseData& data) {
+    if (cl_.all_buses) {
+      std::vector<BusFaultLevels> levels;
+      for (const FaultLevelRow& row : table_.rows) {
+        BusFaultLevels b;
+        b.bus = row.bus;
+        for (const FaultType type : FAULT_TYPES) {
+          const auto t = static_cast<std::size_t>(type);
+          b.computed[t] = row.computed[t];
+          b.finite[t] = row.finite[t];
+          b.current[t] = row.current[t];
+          b.text[t] = printed_fault_level(row, type);
+        }
+        levels.push_back(std::move(b));
+      }
+      page_->set_fault_levels(std::move(levels));
+    }
+    page_document_ = page_->document(data);
+  }
+
   std::string csv_write_failure() const {
     return "no se puede escribir el archivo CSV " + cl_.csv_file + ": " +
            reason_of(errno != 0 ? errno : EIO);
@@ -513,6 +566,9 @@ class BatchStudy {
   FaultLevelTable table_;
   std::unique_ptr<StagedOutput> csv_;
   std::unique_ptr<std::ofstream> csv_stream_;
+  std::unique_ptr<StagedOutput> page_file_;  // --html
+  std::unique_ptr<FaultPage> page_;
+  std::string page_document_;
 };
 
 }  // namespace

@@ -90,6 +90,15 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
   it->current[t] = fault_current_modulus(results);
 }
 
+std::string printed_fault_level(const FaultLevelRow& row, FaultType type) {
+  const auto t = static_cast<std::size_t>(type);
+  if (!row.computed[t]) return "-";
+  if (!row.finite[t]) return std::string(kNoSolution);
+  std::string field;
+  put_f(field, row.current[t], kCurrentWidth - 1, kCurrentDecimals);
+  return field.substr(std::min(field.find_first_not_of(' '), field.size()));
+}
+
 namespace {
 
 constexpr auto kThreePhase = static_cast<std::size_t>(FaultType::three_phase);

@@ -38,6 +38,10 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
 // The largest of the three phase currents into the fault.
 float fault_current_modulus(const FaultResults& results);
 
+// The current of `type` in `row` as the table prints it, without its
+// padding: the number, "NO FINITA", or "-" for a type not computed there.
+std::string printed_fault_level(const FaultLevelRow& row, FaultType type);
+
 // The table as text (UTF-8), aligned columns.  With `mva_base` > 0 a last
 // column gives the three-phase fault level |I| x base in MVA.
 std::string format_fault_level_table(const FaultLevelTable& summary, float mva_base);
