@@ -93,7 +93,10 @@ std::optional<std::string> one_line_diagram(const CaseData& data, const BusMarks
   // The library's warnings are not the program's: only errors would be
   // said, and an error leaves the page without its diagram.
   agseterr(AGMAX);
-  GVC_t* context = gvContext();
+  // One context for the whole run: the library keeps the fonts it measured
+  // across contexts, and a context made after another one was freed would
+  // reach the freed fonts.
+  static GVC_t* const context = gvContext();
   if (context == nullptr) return std::nullopt;
   std::optional<std::string> svg;
   if (Agraph_t* graph = agmemread(source.c_str())) {
@@ -112,7 +115,6 @@ std::optional<std::string> one_line_diagram(const CaseData& data, const BusMarks
     }
     agclose(graph);
   }
-  gvFreeContext(context);
   return svg;
 #else
   (void)data;
