@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -224,8 +225,8 @@ class BatchStudy {
       }
       compute_fault(data, ws.fault_spec, ws.results);
       write_fault_report(io, data, ws.fault_spec, ws.results);
-      if (page_) page_->add_fault(data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
+      if (page_) draw_fault(data, ws.fault_spec, ws.results);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
@@ -444,10 +445,50 @@ class BatchStudy {
     return EXIT_COMPUTED;
   }
 
+  // One computed fault on the page, with its rating figures in a rating study.
+  void draw_fault(const CaseData& data, const FaultSpec& fault_spec, const FaultResults& results) {
+    if (!cl_.rating.given) {
+      page_->add_fault(data, fault_spec, results);
+      return;
+    }
+    PrintedRatingFigures printed = printed_rating_figures(rating_, rating_.faults.back(), mva_base());
+    const RatingFigureTexts figures{printed.unit, std::move(printed.figures)};
+    page_->add_fault(data, fault_spec, results, &figures);
+  }
+
+  // The fault levels of a rating study of every bus: I"k of each fault, in
+  // the rating table's unit.
+  void set_rating_levels() {
+    std::vector<BusFaultLevels> levels;
+    std::string unit = "pu";
+    for (const FaultFigures& f : rating_.faults) {
+      auto it = std::find_if(levels.begin(), levels.end(),
+                             [&](const BusFaultLevels& b) { return b.bus == f.bus; });
+      if (it == levels.end()) {
+        levels.push_back(BusFaultLevels{});
+        it = levels.end() - 1;
+        it->bus = f.bus;
+        for (std::string& text : it->text) text.assign(1, '-');
+      }
+      const PrintedRatingFigures printed = printed_rating_figures(rating_, f, mva_base());
+      const auto t = static_cast<std::size_t>(f.type);
+      it->computed[t] = true;
+      it->finite[t] = f.finite;
+      it->current[t] = printed.ikss;
+      for (const auto& [heading, text] : printed.figures) {
+        if (heading == "I\"k") it->text[t] = text;
+      }
+      unit = printed.unit;
+    }
+    page_->set_fault_levels(std::move(levels), unit);
+  }
+
   // The page made whole once every fault is drawn: with the fault levels
   // of a study of every bus.
   void finish_page(const CaseData& data) {
-    if (cl_.all_buses) {
+    if (cl_.all_buses && cl_.rating.given) {
+      set_rating_levels();
+    } else if (cl_.all_buses) {
       std::vector<BusFaultLevels> levels;
       for (const FaultLevelRow& row : table_.rows) {
         BusFaultLevels b;
@@ -461,7 +502,7 @@ class BatchStudy {
         }
         levels.push_back(std::move(b));
       }
-      page_->set_fault_levels(std::move(levels));
+      page_->set_fault_levels(std::move(levels), "pu");
     }
     page_document_ = page_->document(data);
   }

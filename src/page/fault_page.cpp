@@ -214,7 +214,20 @@ std::string fault_heading(const CaseData& data, const FaultSpec& fault_spec, Fau
   return h;
 }
 
-std::string levels_section(const CaseData& data, const std::vector<BusFaultLevels>& levels) {
+std::string rating_figures_table(const RatingFigureTexts& figures) {
+  std::string t = "<table class=\"values\"><caption>Valores para dimensionar equipos (" +
+                  escaped(figures.unit) + ")</caption><tr>";
+  for (const auto& [heading, text] : figures.figures) t += "<th>" + escaped(heading) + "</th>";
+  t += "</tr><tr>";
+  for (const auto& [heading, text] : figures.figures) {
+    t += "<td data-k=\"iec-" + escaped(heading) + "\">" + escaped(text) + "</td>";
+  }
+  t += "</tr></table>";
+  return t;
+}
+
+std::string levels_section(const CaseData& data, const std::vector<BusFaultLevels>& levels,
+                           const std::string& unit) {
   std::vector<BarGroup> groups;
   static constexpr std::string_view kClass[FAULT_TYPE_COUNT] = {"type-1", "type-2", "type-3",
                                                                 "type-4"};
@@ -225,8 +238,7 @@ std::string levels_section(const CaseData& data, const std::vector<BusFaultLevel
     BarGroup g{page_text(data.bus_name[b.bus].view()), {}};
     table += "<tr><th>" + g.name + "</th>";
     for (int t = 0; t < FAULT_TYPE_COUNT; ++t) {
-      const double value = b.computed[t] && b.finite[t] ? static_cast<double>(b.current[t])
-                                                        : std::nan("");
+      const double value = b.computed[t] && b.finite[t] ? b.current[t] : std::nan("");
       g.bars.push_back({value, b.text[t], std::string(kClass[t])});
       table += "<td data-k=\"level-" + std::to_string(b.bus) + "-" + std::to_string(t + 1) +
                "\">" + b.text[t] + "</td>";
@@ -235,10 +247,10 @@ std::string levels_section(const CaseData& data, const std::vector<BusFaultLevel
     groups.push_back(std::move(g));
   }
   table += "</table>";
-  std::string s = "<section><h2>Corrientes de falla por barra (pu)</h2>";
+  std::string s = "<section><h2>Corrientes de falla por barra (" + escaped(unit) + ")</h2>";
   s += "<figure class=\"wide\">" +
        bar_chart("Corriente de falla de cada tipo en cada barra", groups,
-                 {"Trifásica", "Bifásica", "Bif. tierra", "Monofásica"}, "pu", 0.0) +
+                 {"Trifásica", "Bifásica", "Bif. tierra", "Monofásica"}, escaped(unit), 0.0) +
        "</figure>";
   s += "<details><summary>Tabla de corrientes de falla</summary>" + table + "</details>";
   s += "</section>";
@@ -248,15 +260,15 @@ std::string levels_section(const CaseData& data, const std::vector<BusFaultLevel
 // The fill of each bus by its three-phase fault level, and the legend.
 std::vector<std::string> level_fills(const CaseData& data,
                                      const std::vector<BusFaultLevels>& levels,
-                                     std::string& legend) {
+                                     const std::string& unit, std::string& legend) {
   std::vector<std::string> fill(static_cast<std::size_t>(data.bus_rows()) + 1);
   constexpr int kThreePhase = static_cast<int>(FaultType::three_phase);
   double low = INFINITY;
   double high = -INFINITY;
   for (const BusFaultLevels& b : levels) {
     if (!b.computed[kThreePhase] || !b.finite[kThreePhase]) continue;
-    low = std::min(low, static_cast<double>(b.current[kThreePhase]));
-    high = std::max(high, static_cast<double>(b.current[kThreePhase]));
+    low = std::min(low, b.current[kThreePhase]);
+    high = std::max(high, b.current[kThreePhase]);
   }
   if (!(high >= low)) return fill;
   for (const BusFaultLevels& b : levels) {
@@ -264,7 +276,8 @@ std::vector<std::string> level_fills(const CaseData& data,
     fill[static_cast<std::size_t>(b.bus)] =
         band_colour(level_band(b.current[kThreePhase], low, high));
   }
-  legend = "<p class=\"legend\">Color de cada barra por su corriente de falla trifásica (pu): ";
+  legend = "<p class=\"legend\">Color de cada barra por su corriente de falla trifásica (" +
+           escaped(unit) + "): ";
   for (int band = 0; band < LEVEL_BANDS; ++band) {
     legend += "<span class=\"swatch\" style=\"background:" + std::string(band_colour(band)) +
               "\"></span> desde " +
@@ -275,12 +288,12 @@ std::vector<std::string> level_fills(const CaseData& data,
 }
 
 std::string network_section(const CaseData& data, const std::vector<int>& faulted,
-                            const std::vector<BusFaultLevels>& levels) {
+                            const std::vector<BusFaultLevels>& levels, const std::string& unit) {
   BusMarks marks;
   marks.faulted.assign(static_cast<std::size_t>(data.bus_rows()) + 1, false);
   std::string legend;
   if (!levels.empty()) {
-    marks.fill = level_fills(data, levels, legend);
+    marks.fill = level_fills(data, levels, unit, legend);
   } else {
     for (const int bus : faulted) marks.faulted[static_cast<std::size_t>(bus)] = true;
   }
@@ -300,7 +313,7 @@ std::string network_section(const CaseData& data, const std::vector<int>& faulte
 }  // namespace
 
 void FaultPage::add_fault(const CaseData& data, const FaultSpec& fault_spec,
-                          const FaultResults& results) {
+                          const FaultResults& results, const RatingFigureTexts* figures) {
   const FaultType type = computed_fault_type(fault_spec.fault_type);
   std::string s = "<section class=\"fault\" data-fault=\"" + std::to_string(sections_.size() + 1) +
                   "\">";
@@ -317,6 +330,7 @@ void FaultPage::add_fault(const CaseData& data, const FaultSpec& fault_spec,
     }
     s += "</div>";
     s += fault_currents_table(results);
+    if (figures != nullptr) s += rating_figures_table(*figures);
     s += phasor_figures(fault_spec, results);
     s += "<figure class=\"wide\">" + voltage_bars(data, results) + "</figure>";
     s += bus_voltage_table(data, results);
@@ -339,8 +353,8 @@ std::string FaultPage::document(const CaseData& data) const {
        page_text(data.case_file_name.view()) + ", informe " +
        page_text(data.report_file_name.view()) + ".</p></header>\n";
   d += "<main>\n";
-  d += network_section(data, faulted_buses_, levels_);
-  if (!levels_.empty()) d += levels_section(data, levels_);
+  d += network_section(data, faulted_buses_, levels_, levels_unit_);
+  if (!levels_.empty()) d += levels_section(data, levels_, levels_unit_);
   for (const std::string& s : sections_) d += s + "\n";
   d += "</main>\n</body>\n</html>\n";
   return d;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/case_data.h"
@@ -20,17 +21,28 @@ struct BusFaultLevels {
   int bus = 0;
   bool computed[FAULT_TYPE_COUNT] = {};
   bool finite[FAULT_TYPE_COUNT] = {};
-  float current[FAULT_TYPE_COUNT] = {};  // per unit
+  double current[FAULT_TYPE_COUNT] = {};  // in the unit of the levels
   std::string text[FAULT_TYPE_COUNT];    // as the table prints it
+};
+
+// The figures of a rating study for one fault, each after its heading, as
+// its table prints them, in `unit`.
+struct RatingFigureTexts {
+  std::string unit;
+  std::vector<std::pair<std::string, std::string>> figures;
 };
 
 class FaultPage {
  public:
   // One computed fault, drawn at once: the page keeps its text, not its
-  // results.
-  void add_fault(const CaseData& data, const FaultSpec& fault_spec, const FaultResults& results);
-  // The fault levels of the buses (a study of every bus).
-  void set_fault_levels(std::vector<BusFaultLevels> levels) { levels_ = std::move(levels); }
+  // results.  With `figures`, those of a rating study too.
+  void add_fault(const CaseData& data, const FaultSpec& fault_spec, const FaultResults& results,
+                 const RatingFigureTexts* figures = nullptr);
+  // The fault levels of the buses (a study of every bus), in `unit`.
+  void set_fault_levels(std::vector<BusFaultLevels> levels, std::string unit) {
+    levels_ = std::move(levels);
+    levels_unit_ = std::move(unit);
+  }
 
   // The whole page.
   std::string document(const CaseData& data) const;
@@ -39,6 +51,7 @@ class FaultPage {
   std::vector<std::string> sections_;
   std::vector<int> faulted_buses_;
   std::vector<BusFaultLevels> levels_;
+  std::string levels_unit_;
 };
 
 }  // namespace kestro

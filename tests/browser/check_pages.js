@@ -100,6 +100,18 @@ function tableLevels(table) {
   return levels;
 }
 
+// The rating table's rows, one per fault in order: the columns after the
+// bus's name (U, c, the type, I"k, I"k to earth, ip, idc, Ib, Ib,asym,
+// Ith, R/X, kappa).
+function ratingRows(table) {
+  return table.split(/\r?\n/).filter((line) => /^\s*\d+\s/.test(line))
+      .map((line) => line.slice(12).trim().split(/\s+/));
+}
+
+const RATING_COLUMNS = [['iec-c', 1], ['iec-I"k', 3], ['iec-I"k TIERRA', 4], ['iec-ip', 5],
+                        ['iec-idc', 6], ['iec-Ib', 7], ['iec-Ib ASIM.', 8], ['iec-Ith', 9],
+                        ['iec-R/X', 10], ['iec-KAPPA', 11]];
+
 // ---------------------------------------------------------------------------
 // The browser, over the DevTools protocol on a pipe.
 
@@ -186,20 +198,20 @@ class Browser {
     return { errors, cells: JSON.parse(cells.result.value) };
   }
 
+  // The browser closed, and gone before its profile is removed.
   async close() {
-    try {
-      await Promise.race([this.send('Browser.close'),
-                          new Promise((resolve) => setTimeout(resolve, 5000))]);
-    } finally {
-      this.child.kill();
-    }
+    const exited = new Promise((resolve) => this.child.once('exit', resolve));
+    this.send('Browser.close').catch(() => {});
+    const timer = setTimeout(() => this.child.kill(), 10000);
+    await exited;
+    clearTimeout(timer);
   }
 }
 
 // ---------------------------------------------------------------------------
 
 // The differences between the page's cells and what the report prints.
-function compare(cells, report, table) {
+function compare(cells, report, table, rating) {
   const faults = reportFaults(report);
   const sections = cells.slice(0, -1);
   const problems = [];
@@ -231,7 +243,19 @@ function compare(cells, report, table) {
       });
     });
   });
-  if (table !== null) {
+  if (rating) {
+    const rows = ratingRows(table);
+    sections.forEach((page, i) => {
+      for (const [key, column] of RATING_COLUMNS) {
+        const printed = rows[i] ? rows[i][column] : undefined;
+        // Only a double line-to-ground fault has a current to earth.
+        if (key === 'iec-I"k TIERRA' && printed === '-' && !(key in page)) continue;
+        if (page[key] !== printed) {
+          problems.push(`falla ${i + 1} ${key}: página ${page[key]}, tabla ${printed}`);
+        }
+      }
+    });
+  } else if (table !== null) {
     const levels = cells[cells.length - 1];
     const printed = tableLevels(table);
     if (Object.keys(printed).length === 0) problems.push('la tabla no tiene filas');
@@ -263,6 +287,10 @@ async function main() {
         studies.push({ label: 'fallas', args: ['--faults', `${name}.faults`] });
       }
       studies.push({ label: 'barras', args: ['--all-buses'] });
+      if (fs.existsSync(path.join(examplesDir, `${name}.kv`))) {
+        fs.copyFileSync(path.join(examplesDir, `${name}.kv`), path.join(work, `${name}.kv`));
+        studies.push({ label: 'iec', args: ['--iec', 'max', '--kv', `${name}.kv`, '--mva', '100', '--all-buses'] });
+      }
       for (const s of studies) {
         const page = `${name}-${s.label}.html`;
         const run = spawnSync(kestro, [...s.args, '--html', page, name], { cwd: work, encoding: 'latin1' });
@@ -276,7 +304,7 @@ async function main() {
         const url = 'file://' + path.join(work, page);
         const { errors, cells } = await browser.visit(url, path.join(outputDir, `${name}-${s.label}.png`));
         const problems = errors.map((e) => `consola: ${e}`)
-            .concat(compare(cells, report, s.label === 'barras' ? run.stdout : null));
+            .concat(compare(cells, report, s.label === 'fallas' ? null : run.stdout, s.label === 'iec'));
         const seconds = ((Date.now() - started) / 1000).toFixed(1);
         if (problems.length === 0) {
           console.log(`bien  ${page}: ${cells.length - 1} fallas, ${seconds} s`);
@@ -289,7 +317,7 @@ async function main() {
   } finally {
     await browser.close();
     fs.rmSync(work, { recursive: true, force: true });
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
   }
   return failures === 0 ? 0 : 1;
 }

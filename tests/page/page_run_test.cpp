@@ -178,6 +178,29 @@ TEST(PageRun, ThePageOfEveryBusColoursTheDiagramAndListsTheTablesLevels) {
   }
 }
 
+TEST(PageRun, ARatingStudysPageShowsItsFiguresInKiloamperes) {
+  TempDir dir;
+  for (const char* f : {"EJEMPLO.CCC", "EJEMPLO.faults", "EJEMPLO.kv"}) {
+    copy_into(dir.path(), source_dir() / "examples" / f);
+  }
+  BatchOptions o = study("EJEMPLO", "EJEMPLO.faults", "p.html");
+  o.rating.given = true;
+  o.rating.kv_file = "EJEMPLO.kv";
+  o.mva_given = true;
+  o.mva_base = 100.0f;
+  o.summary = true;
+  const BatchRun run = batch(dir.path(), o);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string page = read_file(dir / "p.html");
+  // The ground fault at BARRA3 (66 kV) with c = 1.1: 1.1 x 2.184 pu times
+  // the base current 100 MVA / (sqrt(3) 66 kV) = 0.8748 kA is 2.102 kA.
+  EXPECT_NE(page.find("Valores para dimensionar equipos (kA)"), std::string::npos);
+  EXPECT_EQ(cell(page, "iec-c"), "1.10");
+  EXPECT_EQ(cell(page, "iec-I&quot;k"), "2.102");
+  // The report's own numbers stay those of the computed fault (c = 1.1).
+  EXPECT_EQ(cell(page, "ia-mod"), "2.402");
+}
+
 TEST(PageRun, TheDialogueWithHtmlShowsTheSameScreenAndWritesThePage) {
   TempDir plain;
   TempDir with_page;
