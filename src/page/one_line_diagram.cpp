@@ -50,7 +50,7 @@ bool one_line_diagram_available() {
 std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
   std::string g =
       "graph red {\n"
-      "  graph [rankdir=TB, nodesep=0.5, ranksep=0.6, bgcolor=transparent];\n"
+      "  graph [rankdir=LR, nodesep=0.4, ranksep=0.5, bgcolor=transparent];\n"
       "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"sans-serif\", "
       "fontsize=11];\n"
       "  edge [fontname=\"sans-serif\", fontsize=9];\n";
