@@ -25,7 +25,7 @@ line.axis{stroke:#888;stroke-width:1}line.grid{stroke:#ddd;stroke-width:1}line.t
 line.phasor{stroke-width:2.5}line.part{stroke-width:1.2;stroke-dasharray:4 2}
 line.wire{stroke:#333;stroke-width:1.5}rect.impedance{fill:#fff;stroke:#333;stroke-width:1.5}
 rect.impedance.fault{fill:#fde2e0;stroke:#a8201a}circle.source{fill:#fff;stroke:#333;stroke-width:1.5}
-circle.terminal{fill:#333}line.current-arrow{stroke:#a8201a;stroke-width:1.5}
+circle.terminal{fill:#333}line.current-arrow{stroke:#a8201a;stroke-width:1.5}polygon.current-arrow{fill:#a8201a}
 text.fault-label{fill:#a8201a}text.sign{font-weight:bold;dominant-baseline:middle}
 .seq0{stroke:#2e7d32;fill:#2e7d32}.seq1{stroke:#1565c0;fill:#1565c0}.seq2{stroke:#ef6c00;fill:#ef6c00}
 .phase-a{stroke:#c62828;fill:#c62828}.phase-b{stroke:#37474f;fill:#37474f}.phase-c{stroke:#6a1b9a;fill:#6a1b9a}

@@ -71,7 +71,7 @@ void draw_block(SvgDrawing& svg, const Block& b, int sequence, const ConnectionV
     if (sequence == 1) svg.text(b.at(kSourceAt + 4, kSourceRadius + 6), "E = " + v.e, anchor, css);
     svg.text(b.at(kBlockLength - 8.0, side), "I" + digit + " = " + v.current[sequence], anchor,
              "current " + css);
-    svg.text(b.at(-34.0, -6.0), std::string(kNetworkNames[sequence]), anchor, "note");
+    svg.text(b.at(-42.0, -6.0), std::string(kNetworkNames[sequence]), anchor, "note");
   } else {
     svg.text(b.at(kBlockLength, -10.0), "F" + digit, "end", "terminal-name");
     svg.text(b.at(0.0, -10.0), "N" + digit, "start", "terminal-name");
@@ -127,8 +127,10 @@ ConnectionPlan connection_plan(FaultType type) {
 
 std::string connection_diagram(FaultType type, const ConnectionValues& v) {
   const ConnectionPlan plan = connection_plan(type);
-  constexpr double kBottom = 250.0;  // the N ends of upright blocks
-  constexpr double kTop = kBottom - kBlockLength - 40.0;
+  constexpr double kBottom = 270.0;  // the N ends of upright blocks
+  // The joined F ends, far enough above the blocks for a fault impedance
+  // between them and an F end.
+  constexpr double kTop = kBottom - kBlockLength - 2.0 * kImpedanceLength;
   const std::string title = "Conexión de las redes de secuencia";
   if (plan.junction == Junction::series) {
     // The three blocks in a row, N to the left: F of each joined to N of

@@ -1,5 +1,6 @@
 #include "page/svg_drawing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -41,12 +42,6 @@ SvgDrawing::SvgDrawing(double width, double height, std::string_view css_class,
   svg_ += "><title>";
   svg_ += title;
   svg_ += "</title>";
-  // The arrow head every arrow of the drawing ends in, in the colour of
-  // its line.
-  svg_ +=
-      "<defs><marker id=\"head\" viewBox=\"0 0 10 10\" refX=\"9\" refY=\"5\" markerWidth=\"7\" "
-      "markerHeight=\"7\" orient=\"auto-start-reverse\"><path d=\"M0,0 L10,5 L0,10 z\" "
-      "fill=\"context-stroke\"/></marker></defs>";
 }
 
 void SvgDrawing::line(Point a, Point b, std::string_view css_class) {
@@ -60,13 +55,26 @@ void SvgDrawing::line(Point a, Point b, std::string_view css_class) {
 }
 
 void SvgDrawing::arrow(Point a, Point b, std::string_view css_class) {
-  svg_ += "<line";
-  attribute(svg_, "x1", coordinate(a.x));
-  attribute(svg_, "y1", coordinate(a.y));
-  attribute(svg_, "x2", coordinate(b.x));
-  attribute(svg_, "y2", coordinate(b.y));
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length = std::hypot(dx, dy);
+  if (!(length > 0.0)) return;
+  // The head: a triangle 9 pixels long and 8 wide with its point at b; the
+  // line stops at its base.
+  constexpr double kHeadLength = 9.0;
+  constexpr double kHalfWidth = 4.0;
+  const double ux = dx / length;
+  const double uy = dy / length;
+  const double head = std::min(kHeadLength, length);
+  const Point base{b.x - head * ux, b.y - head * uy};
+  line(a, base, css_class);
+  svg_ += "<polygon";
+  attribute(svg_, "points",
+            coordinate(b.x) + "," + coordinate(b.y) + " " +
+                coordinate(base.x - kHalfWidth * uy) + "," + coordinate(base.y + kHalfWidth * ux) +
+                " " + coordinate(base.x + kHalfWidth * uy) + "," +
+                coordinate(base.y - kHalfWidth * ux));
   class_attribute(svg_, css_class);
-  attribute(svg_, "marker-end", "url(#head)");
   svg_ += "/>";
 }
 

@@ -19,7 +19,7 @@ class SvgDrawing {
   SvgDrawing(double width, double height, std::string_view css_class, std::string_view title);
 
   void line(Point a, Point b, std::string_view css_class);
-  // A line ending in an arrow head at `b`.
+  // A line ending in an arrow head at `b`, both of `css_class`.
   void arrow(Point a, Point b, std::string_view css_class);
   void rect(Point corner, double width, double height, std::string_view css_class);
   void circle(Point centre, double radius, std::string_view css_class);

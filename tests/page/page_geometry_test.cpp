@@ -63,8 +63,10 @@ TEST(PhasorGeometry, TheDrawingPutsTheArrowOfIaWhereTheHandValueSays) {
   const std::string svg = phasor_diagram("t", phases);
   const std::smatch m = [&] {
     std::smatch found;
+    // The point of the arrow head is the first point of its triangle.
     std::regex_search(svg, found,
-                      std::regex("x2=\"([-0-9.]+)\" y2=\"([-0-9.]+)\" class=\"phasor phase-a\""));
+                      std::regex("<polygon points=\"([-0-9.]+),([-0-9.]+) [^\"]*\" "
+                                 "class=\"phasor phase-a\""));
     return found;
   }();
   ASSERT_EQ(m.size(), 3u) << svg;
