@@ -280,7 +280,7 @@ std::vector<std::string> level_fills(const CaseData& data,
            escaped(unit) + "): ";
   for (int band = 0; band < LEVEL_BANDS; ++band) {
     legend += "<span class=\"swatch\" style=\"background:" + std::string(band_colour(band)) +
-              "\"></span> desde " +
+              "\">&#160;</span> desde " +
               printed(static_cast<float>(band_floor(band, low, high)), 10, 3) + " ";
   }
   legend += "</p>";

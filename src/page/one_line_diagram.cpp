@@ -1,5 +1,9 @@
 #include "page/one_line_diagram.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
 #include "io/utf8_text.h"
 #include "model/element_shift.h"
 
@@ -36,6 +40,24 @@ std::string winding(const ConnectionCode& code) {
   std::string text(code.trimmed());
   return text.empty() ? "?" : text;
 }
+
+#ifdef KESTRO_HAVE_GRAPHVIZ
+// The layout's width and height of its <svg> element, given in points, as
+// whole pixels (3 points are 4 pixels), as HTML takes a width.
+std::string in_whole_pixels(std::string svg) {
+  const std::size_t tag_end = svg.find('>');
+  for (const std::string_view name : {" width=\"", " height=\""}) {
+    const std::size_t at = svg.find(name);
+    if (at == std::string::npos || at > tag_end) continue;
+    const std::size_t value = at + name.size();
+    const std::size_t end = svg.find('"', value);
+    if (end == std::string::npos) continue;
+    const double points = std::strtod(svg.substr(value, end - value).c_str(), nullptr);
+    svg.replace(value, end - value, std::to_string(std::lround(points * 4.0 / 3.0)));
+  }
+  return svg;
+}
+#endif
 
 }  // namespace
 
@@ -108,7 +130,7 @@ std::optional<std::string> one_line_diagram(const CaseData& data, const BusMarks
         // The drawing from its <svg> element on: the XML prolog and the
         // library's comments are no part of an HTML page.
         const std::size_t start = whole.find("<svg");
-        if (start != std::string::npos) svg = whole.substr(start);
+        if (start != std::string::npos) svg = in_whole_pixels(whole.substr(start));
       }
       if (text != nullptr) gvFreeRenderData(text);
       gvFreeLayout(context, graph);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace kestro {
 
@@ -36,7 +37,8 @@ SvgDrawing::SvgDrawing(double width, double height, std::string_view css_class,
                        std::string_view title) {
   svg_ += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
   attribute(svg_, "viewBox", "0 0 " + coordinate(width) + " " + coordinate(height));
-  attribute(svg_, "width", coordinate(width));
+  // Its width in whole pixels, as HTML takes a width.
+  attribute(svg_, "width", std::to_string(std::lround(width)));
   class_attribute(svg_, css_class);
   attribute(svg_, "role", "img");
   svg_ += "><title>";
@@ -82,7 +84,8 @@ void SvgDrawing::rect(Point corner, double width, double height, std::string_vie
   svg_ += "<rect";
   attribute(svg_, "x", coordinate(corner.x));
   attribute(svg_, "y", coordinate(corner.y));
-  attribute(svg_, "width", coordinate(width));
+  // Its width in whole pixels, as HTML takes a width.
+  attribute(svg_, "width", std::to_string(std::lround(width)));
   attribute(svg_, "height", coordinate(height));
   class_attribute(svg_, css_class);
   svg_ += "/>";

@@ -4,7 +4,9 @@
 // pipe, nothing downloaded), and the check fails on any console error or
 // exception, and on any number read from the page's cells that differs
 // from what the report (or the fault-level table) prints.  A screenshot of
-// each page is left in the output folder.
+// each page is left in the output folder.  Where HTML Tidy is installed
+// (Debian's tidy), each page must also pass it without an error or a
+// warning.
 //
 // node check_pages.js KESTRO EXAMPLES_DIR OUTPUT_DIR
 // Exit 0 when every page passes, 1 on a failure, 77 when no Chromium is
@@ -23,10 +25,10 @@ if (!kestro || !examplesDir || !outputDir) {
   process.exit(2);
 }
 
-function findChromium() {
-  if (process.env.KESTRO_CHROMIUM) return process.env.KESTRO_CHROMIUM;
+// The first of `names` that is an executable on PATH, or null.
+function onPath(names) {
   for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
+    for (const name of names) {
       const candidate = path.join(dir, name);
       try {
         fs.accessSync(candidate, fs.constants.X_OK);
@@ -37,6 +39,11 @@ function findChromium() {
     }
   }
   return null;
+}
+
+function findChromium() {
+  if (process.env.KESTRO_CHROMIUM) return process.env.KESTRO_CHROMIUM;
+  return onPath(['chromium', 'chromium-browser']);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,6 +283,7 @@ async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kestro-pages-'));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kestro-chromium-'));
   const cases = fs.readdirSync(examplesDir).filter((f) => f.endsWith('.CCC')).map((f) => f.slice(0, -4));
+  const tidy = onPath(['tidy']);
   const browser = new Browser(chromium, profile);
   let failures = 0;
   try {
@@ -303,7 +311,12 @@ async function main() {
         const report = fs.readFileSync(path.join(work, `${name}.SAL`), 'latin1');
         const url = 'file://' + path.join(work, page);
         const { errors, cells } = await browser.visit(url, path.join(outputDir, `${name}-${s.label}.png`));
-        const problems = errors.map((e) => `consola: ${e}`)
+        let problems = [];
+        if (tidy) {
+          const checked = spawnSync(tidy, ['-q', '-e', path.join(work, page)], { encoding: 'utf8' });
+          if (checked.status !== 0 || checked.stderr !== '') problems.push(`tidy: ${checked.stderr.trim()}`);
+        }
+        problems = problems.concat(errors.map((e) => `consola: ${e}`))
             .concat(compare(cells, report, s.label === 'fallas' ? null : run.stdout, s.label === 'iec'));
         const seconds = ((Date.now() - started) / 1000).toFixed(1);
         if (problems.length === 0) {
