@@ -227,6 +227,36 @@ TEST(PageRun, TheDialogueWithHtmlShowsTheSameScreenAndWritesThePage) {
   EXPECT_FALSE(fs::exists(plain / "p.html"));
 }
 
+TEST(PageRun, TheDialoguesPageIsNeverWrittenOverTheReportOrForADeclinedCase) {
+  const std::string answers = read_file(source_dir() / "examples" / "EJEMPLO.answers");
+  const struct {
+    std::string html;
+    std::string answers;
+    int status;
+    std::string diagnostic;
+  } cases[] = {
+      {"EJEMPLO.SAL", answers, 1, "--html 'EJEMPLO.SAL' es el archivo 'EJEMPLO.SAL' del caso"},
+      {"p.html", "EJEMPLO\nn\n", 0, ""},  // the first section declined
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.html);
+    TempDir dir;
+    copy_into(dir.path(), source_dir() / "examples" / "EJEMPLO.CCC");
+    write_file(dir / "p.html", "older page\n");
+    std::istringstream keyboard(c.answers);
+    std::ostringstream screen;
+    std::ostringstream errors;
+    EXPECT_EQ(run_kestro(keyboard, screen, errors, false, dir.path().string(), false, false, c.html),
+              c.status);
+    EXPECT_NE(errors.str().find(c.diagnostic), std::string::npos) << errors.str();
+    EXPECT_EQ(read_file(dir / "p.html"), "older page\n");
+    EXPECT_EQ(read_file(dir / "EJEMPLO.SAL").find("<!DOCTYPE"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_EQ(entry.path().filename().string().find("parcial"), std::string::npos);
+    }
+  }
+}
+
 TEST(PageRun, HtmlAloneIsTheDialogueAndWithACaseABatchStudy) {
   const char* dialogue[] = {"kestro", "--html", "p.html"};
   const CommandLine a = parse_command_line(3, dialogue);
