@@ -29,6 +29,17 @@ std::string dot_string(std::string_view cp850) {
   return text;
 }
 
+// Whether a fill "#rrggbb" is dark enough to want a white name on it.
+bool is_dark(std::string_view fill) {
+  if (fill.size() != 7 || fill[0] != '#') return false;
+  const auto channel = [&](std::size_t at) {
+    return static_cast<double>(std::strtol(std::string(fill.substr(at, 2)).c_str(), nullptr, 16));
+  };
+  // The relative lightness of the colour, weighted as the eye weighs red,
+  // green and blue.
+  return 0.299 * channel(1) + 0.587 * channel(3) + 0.114 * channel(5) < 128.0;
+}
+
 std::string bus_node(int bus) {
   std::string node = "b";
   node += std::to_string(bus);
@@ -82,6 +93,7 @@ std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
     g += "  " + bus_node(n) + " [label=" + dot_string(data.bus_name[n].view()) + ", id=\"bus-" +
          std::to_string(n) + "\"";
     if (!fill.empty()) g += ", fillcolor=\"" + fill + "\"";
+    if (is_dark(fill)) g += ", fontcolor=white";
     if (faulted) g += ", color=\"#c0392b\", penwidth=3, xlabel=\"falla\", fontcolor=\"#c0392b\"";
     g += "];\n";
   }

@@ -35,6 +35,16 @@ TEST(OneLineDiagram, TheGraphHoldsEveryElementOfTheExample) {
   EXPECT_NE(g.find("id=\"bus-3\", color=\"#c0392b\""), std::string::npos) << g;
 }
 
+TEST(OneLineDiagram, ABusFilledDarkHasItsNameInWhite) {
+  const auto data = prepared_example();
+  BusMarks marks;
+  marks.fill = {"", "#a8201a", "#fff5c0", ""};
+  const std::string g = one_line_graph(*data, marks);
+  EXPECT_NE(g.find("id=\"bus-1\", fillcolor=\"#a8201a\", fontcolor=white"), std::string::npos) << g;
+  EXPECT_NE(g.find("id=\"bus-2\", fillcolor=\"#fff5c0\"]"), std::string::npos) << g;
+  EXPECT_NE(g.find("id=\"bus-3\"]"), std::string::npos) << g;
+}
+
 TEST(OneLineDiagram, TheLayoutIsAnSvgWithEveryBusOrNothingWithoutTheLibrary) {
   const auto data = prepared_example();
   const std::optional<std::string> svg = one_line_diagram(*data, barra3_faulted());
