@@ -44,6 +44,7 @@ enum class Id {
   kOut,
   kSparse,
   kFullReport,
+  kHtml,
 };
 
 struct Option {
@@ -71,6 +72,7 @@ constexpr Option kOptions[] = {
     // The factorised network in double precision, and the report of every
     // fault of --all-buses on a large case.
     {"sparse", '\0', false, Id::kSparse},  {"full-report", '\0', false, Id::kFullReport},
+    {"html", '\0', true, Id::kHtml},
 };
 
 constexpr std::string_view kSeeHelp = " (vea kestro --help)";
@@ -111,6 +113,7 @@ class Parser {
   // False once the command line is settled (an error, --help, --version).
   bool apply(const Option& o, std::string_view flag, std::string_view value) {
     options_seen_ = true;
+    other_than_html_seen_ = other_than_html_seen_ || o.id != Id::kHtml;
     switch (o.id) {
       case Id::kHelp:
         cl_.action = CommandLine::Action::kHelp;
@@ -134,6 +137,8 @@ class Parser {
         return set_mva(flag, value);
       case Id::kReport:
         return set_file(flag, value, cl_.report_file);
+      case Id::kHtml:
+        return set_file(flag, value, cl_.html_file);
       case Id::kIec:
         return take(flag, value, read_iec_case);
       case Id::kKv:
@@ -185,6 +190,8 @@ class Parser {
   }
 
   bool options_seen() const { return options_seen_; }
+  // Whether --html is the only option given.
+  bool only_html_seen() const { return options_seen_ && !other_than_html_seen_; }
 
  private:
   // The file an option names, which it cannot go without.
@@ -246,6 +253,7 @@ class Parser {
 
   CommandLine& cl_;
   bool options_seen_ = false;
+  bool other_than_html_seen_ = false;
   RatingOptionsSeen seen_;
 };
 
@@ -318,6 +326,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   }
 
   if (!parser.options_seen() && operands.empty()) return cl;  // the interactive program
+  // --html alone: the interactive program, which also writes the page.
+  if (parser.only_html_seen() && operands.empty()) return cl;
   if (operands.empty()) {
     parser.fail("falta el nombre del caso");
     return cl;
@@ -389,11 +399,11 @@ std::string usage_text() {
          "  -s, --summary         tabla de corrientes de falla en la salida estándar\n"
          "  -m, --mva=BASE        agrega a la tabla la potencia trifásica en MVA\n"
          "  -c, --csv=ARCHIVO     todos los resultados en CSV (UTF-8)\n"
-         "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0); con\n"
-         "                        --kv --c --line-temperature --kappa --frequency --tmin\n"
-         "                        --tk --ratings (vea man kestro)\n"
+         "      --html=ARCHIVO    página HTML de las fallas (también: kestro --html A)\n"
+         "      --iec=max|min     corrientes para dimensionar equipos (IEC 60909-0), con\n"
+         "                        --kv --c --tk --ratings y otras (vea man kestro)\n"
          "      --sparse          red dispersa en doble precisión (y --full-report)\n"
-         "  -h, --help            muestra esta ayuda;  -V, --version  la versión\n"
+         "  -h, --help            muestra esta ayuda (-V, --version: la versión)\n"
          "\n"
          "Estado de salida: 0 calculado (o una sección rechazada por el usuario),\n"
          "1 error en la entrada o al escribir, 2 uso incorrecto, 3 caso no calculado.\n"

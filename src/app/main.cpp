@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
       kestro::Keyboard keys;
       std::istream keyboard(&keys);
       return kestro::run_kestro(keyboard, std::cout, std::cerr, kestro::screen_wants_utf8(), {},
-                                kestro::errors_want_utf8(), kestro::keyboard_is_terminal());
+                                kestro::errors_want_utf8(), kestro::keyboard_is_terminal(),
+                                cl.html_file);
     }
     case kestro::CommandLine::Action::kHelp:
     case kestro::CommandLine::Action::kVersion: {

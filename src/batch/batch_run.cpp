@@ -19,12 +19,13 @@
 #include "batch/fault_places.h"
 #include "batch/faults_file.h"
 #include "batch/rating_study.h"
-#include "batch/staged_output.h"
+#include "study/staged_output.h"
 #include "fault/fault_computation.h"
 #include "io/io_messages.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "model/units.h"
+#include "page/fault_page.h"
 #include "rating/branch_ratios.h"
 #include "rating/voltage_factor.h"
 #include "report/fault_report.h"
@@ -37,6 +38,7 @@
 #include "study/program_io.h"
 #include "study/run_files.h"
 #include "study/run_stop.h"
+#include "study/staged_output.h"
 #include "study/workspace.h"
 
 namespace kestro {
@@ -202,6 +204,7 @@ class BatchStudy {
       return EXIT_USAGE;
     }
     if (const int status = open_csv(); status != EXIT_COMPUTED) return status;
+    if (const int status = open_page(); status != EXIT_COMPUTED) return status;
     if (const std::optional<Refusal> refusal = open_case_file(io, data)) {
       diagnose(refusal->message);
       return EXIT_NOT_COMPUTED;
@@ -251,6 +254,13 @@ class BatchStudy {
                "valen solo para casos de hasta 99 barras y 999 elementos, sin --sparse");
       return EXIT_NOT_COMPUTED;
     }
+    if (page_ && data.bus_count > MATRIX_ORDER) {
+      // A page of thousands of buses could be neither laid out nor read.
+      io.close(UNIT_REPORT);
+      report_->discard();
+      diagnose("--html vale solo para casos de hasta " + std::to_string(MATRIX_ORDER) + " barras");
+      return EXIT_NOT_COMPUTED;
+    }
     if (cl_.rating.given && factorised_) {
       // The rating figures need the dense network of the case.
       io.close(UNIT_REPORT);
@@ -289,6 +299,7 @@ class BatchStudy {
         write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
         write_fault_report(io, d.data, d.fault_spec, d.results);
         tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f);
+        if (page_) draw_fault(d.data, d.fault_spec, d.results);
         continue;
       }
       // A rating study takes the voltage factor of the bus for the prefault voltage.
@@ -305,11 +316,13 @@ class BatchStudy {
       }
       if (!table_only) write_fault_report(io, data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f, table_only);
+      if (page_) draw_fault(data, ws.fault_spec, ws.results);
     }
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
     io.close(UNIT_REPORT);
     keep_report();
+    if (page_) finish_page(data);
     return EXIT_COMPUTED;
   }
 
@@ -320,6 +333,7 @@ class BatchStudy {
       csv_stream_->close();
       csv_->discard();
     }
+    if (page_file_) page_file_->discard();
   }
 
   // The end of the study: the CSV kept, the table written.
@@ -337,6 +351,14 @@ class BatchStudy {
         }
       }
       if (status != EXIT_COMPUTED) csv_->discard();
+    }
+    if (page_file_) {
+      if (status == EXIT_COMPUTED && !page_file_->write_and_keep(page_document_)) {
+        diagnose("no se puede escribir el archivo " + quoted(cl_.html_file) + ": " +
+                 reason_of(errno != 0 ? errno : EIO));
+        status = EXIT_INPUT_ERROR;
+      }
+      page_file_->discard();
     }
     if (status == EXIT_COMPUTED && cl_.summary) {
       const std::string table =
@@ -380,6 +402,9 @@ class BatchStudy {
     if (!cl_.csv_file.empty()) {
       files.push_back({"--csv", "de --csv", cl_.csv_file, path_of(cl_.csv_file),
                        true});
+    }
+    if (!cl_.html_file.empty()) {
+      files.push_back({"--html", "de --html", cl_.html_file, path_of(cl_.html_file), true});
     }
     // The case's own two files are compared when the case file is opened.
     if (own_report && same_file(files[0].path, files[1].path)) files.erase(files.begin());
@@ -503,6 +528,84 @@ class BatchStudy {
       return EXIT_INPUT_ERROR;
     }
     return EXIT_COMPUTED;
+  }
+
+  // The page, created before the case is read like the CSV.
+  int open_page() {
+    if (cl_.html_file.empty()) return EXIT_COMPUTED;
+    page_file_ = std::make_unique<StagedOutput>(path_of(cl_.html_file));
+    if (!page_file_->create()) {
+      diagnose("no se puede crear el archivo " + quoted(cl_.html_file) + ": " +
+               reason_of(errno));
+      page_file_.reset();
+      return EXIT_INPUT_ERROR;
+    }
+    page_ = std::make_unique<FaultPage>();
+    return EXIT_COMPUTED;
+  }
+
+  // One computed fault on the page, with its rating figures in a rating study.
+  void draw_fault(const CaseData& data, const FaultSpec& fault_spec, const FaultResults& results) {
+    if (!cl_.rating.given) {
+      page_->add_fault(data, fault_spec, results);
+      return;
+    }
+    PrintedRatingFigures printed = printed_rating_figures(rating_, rating_.faults.back(), mva_base());
+    const RatingFigureTexts figures{printed.unit, std::move(printed.figures)};
+    page_->add_fault(data, fault_spec, results, &figures);
+  }
+
+  // The fault levels of a rating study of every bus: I"k of each fault, in
+  // the rating table's unit.
+  void set_rating_levels() {
+    std::vector<BusFaultLevels> levels;
+    std::string unit = "pu";
+    for (const FaultFigures& f : rating_.faults) {
+      auto it = std::find_if(levels.begin(), levels.end(),
+                             [&](const BusFaultLevels& b) { return b.bus == f.bus; });
+      if (it == levels.end()) {
+        levels.push_back(BusFaultLevels{});
+        it = levels.end() - 1;
+        it->bus = f.bus;
+        for (std::string& text : it->text) text.assign(1, '-');
+      }
+      const PrintedRatingFigures printed = printed_rating_figures(rating_, f, mva_base());
+      const auto t = static_cast<std::size_t>(f.type);
+      it->computed[t] = true;
+      it->finite[t] = f.finite;
+      it->current[t] = printed.ikss;
+      for (const auto& [heading, text] : printed.figures) {
+        if (heading == "I\"k") it->text[t] = text;
+      }
+      unit = printed.unit;
+    }
+    page_->set_fault_levels(std::move(levels), unit);
+  }
+
+  // The page made whole once every fault is drawn: with the fault levels
+  // of a study of every bus.
+  void finish_page(const CaseData& data) {
+    if (cl_.all_buses && cl_.rating.given) {
+      set_rating_levels();
+    } else if (cl_.all_buses) {
+      std::vector<BusFaultLevels> levels;
+      for (const FaultLevelRow& row : table_.rows) {
+        BusFaultLevels b;
+        // By name: a row of a network with an element out numbers its
+        // buses in that network.
+        b.bus = data.bus_named(row.name);
+        for (const FaultType type : FAULT_TYPES) {
+          const auto t = static_cast<std::size_t>(type);
+          b.computed[t] = row.computed[t];
+          b.finite[t] = row.finite[t];
+          b.current[t] = row.current[t];
+          b.text[t] = printed_fault_level(row, type);
+        }
+        levels.push_back(std::move(b));
+      }
+      page_->set_fault_levels(std::move(levels), "pu");
+    }
+    page_document_ = page_->document(data);
   }
 
   std::string csv_write_failure() const {
@@ -660,6 +763,9 @@ class BatchStudy {
   int columns_bus_ = 0;
   std::unique_ptr<StagedOutput> csv_;
   std::unique_ptr<std::ofstream> csv_stream_;
+  std::unique_ptr<StagedOutput> page_file_;  // --html
+  std::unique_ptr<FaultPage> page_;
+  std::string page_document_;
 };
 
 }  // namespace

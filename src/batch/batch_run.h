@@ -25,6 +25,7 @@ struct BatchOptions {
   std::string zf_x = "0";   // fault reactance of --all-buses, as written
   std::string csv_file;     // --csv
   std::string report_file;  // --report; NAME.SAL when empty
+  std::string html_file;    // --html: the page of the study
   bool summary = false;     // --summary, implied by --all-buses and --mva
   bool mva_given = false;   // --mva
   float mva_base = 0.0f;    // MVA

@@ -113,6 +113,15 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
   it->current[t] = fault_current_modulus(results);
 }
 
+std::string printed_fault_level(const FaultLevelRow& row, FaultType type) {
+  const auto t = static_cast<std::size_t>(type);
+  if (!row.computed[t]) return "-";
+  if (!row.finite[t]) return std::string(kNoSolution);
+  std::string field;
+  put_f(field, row.current[t], kCurrentWidth - 1, kCurrentDecimals);
+  return field.substr(std::min(field.find_first_not_of(' '), field.size()));
+}
+
 namespace {
 
 constexpr auto kThreePhase = static_cast<std::size_t>(FaultType::three_phase);
@@ -484,6 +493,38 @@ std::string duty_block(const RatingResults& r) {
 }
 
 }  // namespace
+
+PrintedRatingFigures printed_rating_figures(const RatingResults& r, const FaultFigures& f,
+                                            double mva_base) {
+  const BusFigures& b = r.buses[static_cast<std::size_t>(f.bus)];
+  const bool kilo = b.kv > 0.0;
+  auto unit = [&](double pu) { return kilo ? kiloamperes(pu, mva_base, b.kv) : pu; };
+  PrintedRatingFigures p;
+  p.unit = kilo ? "kA" : "pu";
+  p.ikss = unit(f.ikss);
+  auto add = [&](std::string heading, double value, int width, int decimals) {
+    std::string field;
+    figure(field, value, width, decimals);
+    p.figures.emplace_back(std::move(heading), field.substr(field.find_first_not_of(' ')));
+  };
+  add("c", b.c, kFactorWidth, 2);
+  if (!f.finite) {
+    p.figures.emplace_back("I\"k", std::string(kNoSolution));
+    return p;
+  }
+  add("I\"k", unit(f.ikss), kFigureWidth, kCurrentDecimals);
+  if (f.type == FaultType::double_line_to_ground) {
+    add("I\"k TIERRA", unit(f.ikss_earth), kFigureWidth + 1, kCurrentDecimals);
+  }
+  const char* const heads[] = {"ip", "idc", "Ib", "Ib ASIM.", "Ith"};
+  const double values[] = {f.ip, f.idc, f.ib, f.ib_asym, f.ith};
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    add(heads[i], unit(values[i]), kFigureWidth, kCurrentDecimals);
+  }
+  add("R/X", b.r_over_x, kRatioWidth, 4);
+  add("KAPPA", b.kappa, kKappaWidth, 4);
+  return p;
+}
 
 std::string format_rating_table(const RatingResults& results, const RatingOptions& options,
                                 double mva_base) {

@@ -48,6 +48,22 @@ void add_to_fault_levels(FaultLevelTable& summary, const CaseData& data, const F
 // The largest of the three phase currents into the fault.
 float fault_current_modulus(const FaultResults& results);
 
+// The current of `type` in `row` as the table prints it, without its
+// padding: the number, "NO FINITA", or "-" for a type not computed there.
+std::string printed_fault_level(const FaultLevelRow& row, FaultType type);
+
+// The figures of fault `f` of a rating study as its row of the rating
+// table prints them, each after the table's heading of its column, in the
+// table's unit ("kA" where the bus has a base voltage, "pu" otherwise);
+// `ikss` is I"k in that unit.
+struct PrintedRatingFigures {
+  std::string unit;
+  std::vector<std::pair<std::string, std::string>> figures;
+  double ikss = 0.0;
+};
+PrintedRatingFigures printed_rating_figures(const RatingResults& results, const FaultFigures& f,
+                                            double mva_base);
+
 // The table as text (UTF-8), aligned columns.  With `mva_base` > 0 a last
 // column gives the three-phase fault level |I| x base in MVA.
 std::string format_fault_level_table(const FaultLevelTable& summary, float mva_base);

@@ -1,16 +1,23 @@
 #include "dialogue/dialogue_run.h"
 
+#include <cerrno>
+#include <memory>
 #include <optional>
 #include <ostream>
 
 #include "case/data_listing.h"
 #include "dialogue/fault_dialogue.h"
+#include "io/io_messages.h"
+#include "io/utf8_text.h"
 #include "model/units.h"
+#include "page/fault_page.h"
 #include "report/fault_report.h"
 #include "study/case_study.h"
 #include "study/interruption.h"
 #include "study/program_io.h"
+#include "study/run_files.h"
 #include "study/run_stop.h"
+#include "study/staged_output.h"
 #include "study/workspace.h"
 
 namespace kestro {
@@ -121,6 +128,31 @@ bool open_case_files(RecordIo& io, CaseData& data, ReportLock& lock) {
   return true;
 }
 
+// The page of the run put in place of `html_file`, unless the file is the
+// case file or the report; false after the diagnostic.
+bool write_page(RecordIo& io, StagedOutput& staged, const FaultPage& page, const CaseData& data,
+                const std::string& html_file) {
+  const std::string case_file(file_name_of(data.case_file_name.view()));
+  const std::string report_file(file_name_of(data.report_file_name.view()));
+  const RunFile files[] = {
+      {"el archivo de datos", "del caso", utf8_from_cp850(case_file), io.path_of(case_file),
+       false},
+      {"el informe", "del caso", utf8_from_cp850(report_file), io.path_of(report_file), true},
+      {"--html", "de --html", html_file, io.path_of(html_file), true},
+  };
+  if (const std::optional<std::string> clash = file_clash(files)) {
+    staged.discard();
+    io.diagnose(shown_text(*clash));
+    return false;
+  }
+  if (!staged.write_and_keep(page.document(data))) {
+    io.diagnose(shown_text("no se puede escribir el archivo '" + html_file + "': " +
+                           reason_of(errno)));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void confirm_data(RecordIo& io, CaseData& data) {
@@ -142,7 +174,7 @@ CaseOutcome prepare_case(RecordIo& io, CaseData& data, ReportLock& lock) {
 }
 
 int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
-                 ReportLock& lock) {
+                 ReportLock& lock, FaultPage* page) {
   const CaseOutcome outcome = prepare_case(io, data, lock);
   io.close(UNIT_CASE);
   if (outcome != CaseOutcome::kAccepted) {
@@ -153,6 +185,7 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
       stop_if_interrupted();
       analyse_fault(io, data, fault_spec, results);
       write_fault_report(io, data, fault_spec, results);
+      if (page != nullptr) page->add_fault(data, fault_spec, results);
       io.write(UNIT_SCREEN, results.results_finite ? kAnotherRun : kAnotherFault);
       // The end of the answers here is a "no": every result is written.
       Chars<1> answer{};
@@ -168,17 +201,36 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8, const std::string& directory, bool errors_utf8,
-               bool keyboard_terminal) {
+               bool keyboard_terminal, const std::string& html_file) {
   ProgramIo io(keyboard, screen, screen_utf8, directory);
   io.set_console_is_terminal(keyboard_terminal);
   io.set_diagnostics(errors, errors_utf8, "kestro: ");
+  // The page is made before the dialogue starts, so that a name that cannot
+  // be written stops the run before anything is asked.
+  std::unique_ptr<StagedOutput> staged;
+  std::unique_ptr<FaultPage> page;
+  if (!html_file.empty()) {
+    staged = std::make_unique<StagedOutput>(io.path_of(html_file));
+    if (!staged->create()) {
+      io.diagnose(shown_text("no se puede crear el archivo '" + html_file + "': " +
+                             reason_of(errno)));
+      return EXIT_INPUT_ERROR;
+    }
+    page = std::make_unique<FaultPage>();
+  }
   // Held until the report, cut short or not, is closed.
   ReportLock lock;
   try {
     // The workspace is large (three 99 x 99 complex matrices and the result
     // tables): on the heap, zero-filled like static storage.
     const WorkspacePtr workspace = zeroed_workspace();
-    return main_program(io, workspace->data, workspace->fault_spec, workspace->results, lock);
+    const int status = main_program(io, workspace->data, workspace->fault_spec,
+                                     workspace->results, lock, page.get());
+    if (staged && workspace->data.data_ok == "SI") {
+      return write_page(io, *staged, *page, workspace->data, html_file) ? status
+                                                                        : EXIT_INPUT_ERROR;
+    }
+    return status;
   } catch (...) {
     return stop_run(io);
   }

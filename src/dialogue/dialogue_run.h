@@ -15,6 +15,8 @@
 
 namespace kestro {
 
+class FaultPage;
+
 // How the case stage ended.
 enum class CaseOutcome {
   kAccepted,     // the network is ready for its faults
@@ -32,8 +34,9 @@ CaseOutcome prepare_case(RecordIo& io, CaseData& data, ReportLock& lock);
 // The whole run on `io`; returns the exit status.  I/O errors propagate as
 // IoError.  `lock` holds the report's lock once it is taken, until the
 // caller releases it.
+// With `page`, every fault is drawn on it too.
 int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResults& results,
-                 ReportLock& lock);
+                 ReportLock& lock, FaultPage* page = nullptr);
 
 // Runs the program with its own zero-filled workspace: the keyboard,
 // screen and error streams given, files in `directory` (the current one
@@ -41,9 +44,12 @@ int main_program(RecordIo& io, CaseData& data, FaultSpec& fault_spec, FaultResul
 // UTF-8 when `errors_utf8`, in code page 850 otherwise) and gives status 1;
 // an internal fault of the program gives status 2.
 // `keyboard_terminal` says that the keyboard is a terminal (the end of its
-// input is then told by the question alone).
+// input is then told by the question alone).  With `html_file` the run also
+// writes the page of its faults there, whole once the run has computed its
+// case, or not at all.
 int run_kestro(std::istream& keyboard, std::ostream& screen, std::ostream& errors,
                bool screen_utf8 = false, const std::string& directory = {},
-               bool errors_utf8 = false, bool keyboard_terminal = false);
+               bool errors_utf8 = false, bool keyboard_terminal = false,
+               const std::string& html_file = {});
 
 }  // namespace kestro

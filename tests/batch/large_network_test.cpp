@@ -308,6 +308,17 @@ TEST(LargeCase, ASingularNetworkIsRefusedOnTheFactorisedPathToo) {
       << run.errors;
 }
 
+TEST(LargeCase, APageIsRefusedForACaseOfMoreThan99Buses) {
+  TempDir dir;
+  write_file(dir / "ANILLO.CCC", ring_case(150, 150));
+  const StudyRun run = run_study(dir.path(), {"--all-buses", "--html", "anillo.html", "ANILLO"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.errors.find("--html vale solo para casos de hasta 99 barras"), std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(fs::exists(dir / "anillo.html"));
+  EXPECT_FALSE(fs::exists(dir / "ANILLO.SAL"));
+}
+
 TEST(LargeCase, TheRatingStudyIsRefusedOnTheFactorisedPath) {
   TempDir dir;
   write_file(dir / "ANILLO.CCC", ring_case(150, 150));

@@ -1,8 +1,9 @@
-#include "batch/staged_output.h"
+#include "study/staged_output.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 
 #include "io/file_system.h"
@@ -110,6 +111,19 @@ bool StagedOutput::keep() {
   errno = ec.value();
   fs::remove(write_path_, ec);
   return false;
+}
+
+bool StagedOutput::write_and_keep(std::string_view text) {
+  errno = 0;
+  std::ofstream file(write_path_, std::ios::binary | std::ios::out | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
+    if (errno == 0) errno = EIO;
+    discard();
+    return false;
+  }
+  return keep();
 }
 
 void StagedOutput::discard() noexcept {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kestro {
 
@@ -30,6 +31,10 @@ class StagedOutput {
   bool in_place() const { return in_place_; }
   // The temporary file made the target; false (errno set) when it cannot be.
   bool keep();
+  // `text` written whole to the file made by create(), in binary, then
+  // kept; false (errno set) when it cannot be written or kept, and the
+  // target then stays as it was.
+  bool write_and_keep(std::string_view text);
   // The temporary file removed; the target stays as it was.
   void discard() noexcept;
 

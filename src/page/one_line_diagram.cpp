@@ -1,0 +1,160 @@
+#include "page/one_line_diagram.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "io/utf8_text.h"
+#include "model/element_shift.h"
+
+#ifdef KESTRO_HAVE_GRAPHVIZ
+#include <graphviz/cgraph.h>
+#include <graphviz/gvc.h>
+#endif
+
+namespace kestro {
+
+namespace {
+
+// A name of the case as a quoted DOT string (UTF-8).
+std::string dot_string(std::string_view cp850) {
+  std::size_t n = cp850.size();
+  while (n > 0 && (cp850[n - 1] == ' ' || cp850[n - 1] == '\0')) --n;
+  std::string text = "\"";
+  for (const char c : utf8_from_cp850(cp850.substr(0, n))) {
+    if (c == '"' || c == '\\') text += '\\';
+    text += c;
+  }
+  text += '"';
+  return text;
+}
+
+// Whether a fill "#rrggbb" is dark enough to want a white name on it.
+bool is_dark(std::string_view fill) {
+  if (fill.size() != 7 || fill[0] != '#') return false;
+  const auto channel = [&](std::size_t at) {
+    return static_cast<double>(std::strtol(std::string(fill.substr(at, 2)).c_str(), nullptr, 16));
+  };
+  // The relative lightness of the colour, weighted as the eye weighs red,
+  // green and blue.
+  return 0.299 * channel(1) + 0.587 * channel(3) + 0.114 * channel(5) < 128.0;
+}
+
+std::string bus_node(int bus) {
+  std::string node = "b";
+  node += std::to_string(bus);
+  return node;
+}
+
+// A winding connection as the listing shows it: "YN", "Y", "D".
+std::string winding(const ConnectionCode& code) {
+  std::string text(code.trimmed());
+  return text.empty() ? "?" : text;
+}
+
+#ifdef KESTRO_HAVE_GRAPHVIZ
+// The layout's width and height of its <svg> element, given in points, as
+// whole pixels (3 points are 4 pixels), as HTML takes a width.
+std::string in_whole_pixels(std::string svg) {
+  const std::size_t tag_end = svg.find('>');
+  for (const std::string_view name : {" width=\"", " height=\""}) {
+    const std::size_t at = svg.find(name);
+    if (at == std::string::npos || at > tag_end) continue;
+    const std::size_t value = at + name.size();
+    const std::size_t end = svg.find('"', value);
+    if (end == std::string::npos) continue;
+    const double points = std::strtod(svg.substr(value, end - value).c_str(), nullptr);
+    svg.replace(value, end - value, std::to_string(std::lround(points * 4.0 / 3.0)));
+  }
+  return svg;
+}
+#endif
+
+}  // namespace
+
+bool one_line_diagram_available() {
+#ifdef KESTRO_HAVE_GRAPHVIZ
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
+  std::string g =
+      "graph red {\n"
+      "  graph [rankdir=LR, nodesep=0.4, ranksep=0.5, bgcolor=transparent];\n"
+      "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"sans-serif\", "
+      "fontsize=11];\n"
+      "  edge [fontname=\"sans-serif\", fontsize=9];\n";
+  for (int n = 1; n <= data.bus_rows(); ++n) {
+    const bool faulted = n < static_cast<int>(marks.faulted.size()) && marks.faulted[n];
+    const std::string fill = n < static_cast<int>(marks.fill.size()) ? marks.fill[n] : "";
+    g += "  " + bus_node(n) + " [label=" + dot_string(data.bus_name[n].view()) + ", id=\"bus-" +
+         std::to_string(n) + "\"";
+    if (!fill.empty()) g += ", fillcolor=\"" + fill + "\"";
+    if (is_dark(fill)) g += ", fontcolor=white";
+    if (faulted) g += ", color=\"#c0392b\", penwidth=3, xlabel=\"falla\", fontcolor=\"#c0392b\"";
+    g += "];\n";
+  }
+  for (const int e : data.line_range()) {
+    g += "  " + bus_node(data.from_bus[e]) + " -- " + bus_node(data.to_bus[e]) +
+         " [id=\"line-" + std::to_string(e) + "\"];\n";
+  }
+  for (const int e : data.transformer_range()) {
+    const int shift = shift_degrees(data, e);
+    std::string label = winding(data.conn_from[e]) + "/" + winding(data.conn_to[e]);
+    if (shift != 0) label += "\\n" + std::string(shift > 0 ? "+" : "") + std::to_string(shift) + "°";
+    g += "  " + bus_node(data.from_bus[e]) + " -- " + bus_node(data.to_bus[e]) +
+         " [id=\"transformer-" + std::to_string(e) + "\", label=\"" + label +
+         "\", penwidth=2.5, color=\"#1f4e79\", style=bold];\n";
+  }
+  for (const int e : data.generator_range()) {
+    std::string node = "g";
+    node += std::to_string(e);
+    g += "  " + node + " [shape=circle, label=\"G\\n" + winding(data.conn_from[e]) +
+         "\", fixedsize=true, width=0.45, fontsize=9, id=\"generator-" + std::to_string(e) +
+         "\"];\n";
+    if (data.from_bus[e] > 0) g += "  " + node + " -- " + bus_node(data.from_bus[e]) + ";\n";
+  }
+  g += "}\n";
+  return g;
+}
+
+std::optional<std::string> one_line_diagram(const CaseData& data, const BusMarks& marks) {
+#ifdef KESTRO_HAVE_GRAPHVIZ
+  const std::string source = one_line_graph(data, marks);
+  // The library's warnings are not the program's: only errors would be
+  // said, and an error leaves the page without its diagram.
+  agseterr(AGMAX);
+  // One context for the whole run: the library keeps the fonts it measured
+  // across contexts, and a context made after another one was freed would
+  // reach the freed fonts.
+  static GVC_t* const context = gvContext();
+  if (context == nullptr) return std::nullopt;
+  std::optional<std::string> svg;
+  if (Agraph_t* graph = agmemread(source.c_str())) {
+    if (gvLayout(context, graph, "dot") == 0) {
+      char* text = nullptr;
+      unsigned int length = 0;
+      if (gvRenderData(context, graph, "svg", &text, &length) == 0 && text != nullptr) {
+        const std::string whole(text, length);
+        // The drawing from its <svg> element on: the XML prolog and the
+        // library's comments are no part of an HTML page.
+        const std::size_t start = whole.find("<svg");
+        if (start != std::string::npos) svg = in_whole_pixels(whole.substr(start));
+      }
+      if (text != nullptr) gvFreeRenderData(text);
+      gvFreeLayout(context, graph);
+    }
+    agclose(graph);
+  }
+  return svg;
+#else
+  (void)data;
+  (void)marks;
+  return std::nullopt;
+#endif
+}
+
+}  // namespace kestro
