@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Whole-process figures of a scripted run of 100 faults (every bus of the
-# 25-bus example RED25, all four fault types) through build/kestro, timed
-# side by side with
+# Whole-process figures of kestro's runs, each timed side by side with
 #   legacy  the same report records written through the legacy
 #           edit-descriptor runtime (libf2c): build/kestro_report_trace logs
 #           every record kestro sends to the report, layout and items, and
 #           build/kestro_legacy_replay writes them again through libf2c (the
 #           bytes are checked equal to kestro's report before timing);
-#   floor   a dynamically linked C++ program that starts and writes the
-#           report's number of bytes to a new file in one call;
-#   start   the same program started alone.
+#   floor   a C program that starts and writes the same number of bytes to
+#           a new file in blocks of 256 KiB (build/kestro_floor_writer);
+#   start   the same C program started alone, and a C++ program that loads
+#           the shared C++ runtime and does nothing (build/kestro_cxx_start).
+# The runs: a scripted dialogue of 100 faults on the 25-bus example RED25
+# (every bus, all four fault types) and on the 99-bus example RED99 (100
+# faults spread over its buses), and the batch study --all-buses --csv of
+# each (four fault types at every bus: report, table and CSV), whose floor
+# writes the report's and the CSV's bytes.
 # The runs are interleaved (kestro, legacy, floor, start, kestro, ...) on one
-# processor (taskset), each after the report of the run before was deleted,
-# so that every command writes a new file and meets the same machine state;
-# the figures are the median and range of PAIRS rounds, and the ratios the
+# processor (taskset), each after the outputs of the run before were deleted,
+# so that every command writes new files and meets the same machine state;
+# the figures are the median and range of ROUNDS rounds, and the ratios the
 # median of the per-round ratios.  Peak memory comes from /usr/bin/time.
-# The 99-bus example RED99 is run the same way (100 faults spread over its
-# buses, all four types), against its own legacy replay.
 #
-#   benchmarks/whole_run.sh [PAIRS [CPU]]    (default 21 rounds, the last CPU)
+#   benchmarks/whole_run.sh [ROUNDS [CPU]]    (default 21 rounds, the last CPU)
 #
 # KESTRO=path times another kestro build; KESTRO_BASELINE=path adds an older
 # build to every round, for a before/after comparison of two builds.
@@ -30,12 +32,13 @@ baseline=${KESTRO_BASELINE:-}
 trace="$build/kestro_report_trace"
 replay="$build/kestro_legacy_replay"
 floor="$build/kestro_floor_writer"
+cxx_start="$build/kestro_cxx_start"
 pairs=${1:-21}
 cpu=${2:-$(($(nproc) - 1))}
-for p in "$kestro" "$trace" "$replay" "$floor" ${baseline:+"$baseline"}; do
+for p in "$kestro" "$trace" "$replay" "$floor" "$cxx_start" ${baseline:+"$baseline"}; do
   [ -x "$p" ] || { echo "missing $p: build the release preset first (README)"; exit 1; }
 done
-[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1"; exit 1; }
+[ "$pairs" -ge 1 ] || { echo "ROUNDS must be at least 1"; exit 1; }
 if [ -z "${KESTRO_WHOLE_RUN_PINNED:-}" ]; then
   KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu"
 fi
@@ -87,6 +90,14 @@ for c in 25 99; do
 done
 bytes25=$(stat -c %s kestro25.SAL)
 bytes99=$(stat -c %s kestro99.SAL)
+# The report and the CSV of each batch study.
+"$kestro" --all-buses --csv study.csv RED25 > /dev/null
+study_sal25=$(stat -c %s RED25.SAL)
+study_csv25=$(stat -c %s study.csv)
+"$kestro" --all-buses --csv study.csv RED99 > /dev/null
+study_sal99=$(stat -c %s RED99.SAL)
+study_csv99=$(stat -c %s study.csv)
+rm -f RED25.SAL RED99.SAL study.csv
 
 # timed NAME INPUT COMMAND...: one run with its standard input from the
 # file INPUT, the new file removed first; its microseconds appended to the
@@ -95,7 +106,7 @@ timed() {
   local -n into=$1
   local input=$2
   shift 2
-  rm -f RED25.SAL RED99.SAL legacy.SAL floor.out
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~ legacy.SAL floor.out floor.csv study.csv
   # The clock is read in this shell, without a subshell: only the command's
   # own fork, run and wait fall between the two readings.
   local t0 t1
@@ -104,34 +115,48 @@ timed() {
   t1=${EPOCHREALTIME/[.,]/}
   into+=($((10#$t1 - 10#$t0)))
 }
-k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
+a25=(); g25=(); a99=(); g99=()
+reset() {
+  k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
+  a25=(); g25=(); a99=(); g99=()
+}
 round() {
   timed k25 ans25 "$kestro"
   timed l25 /dev/null "$replay" log25 legacy.SAL
   timed f25 /dev/null "$floor" "$bytes25" floor.out
-  timed st /dev/null "$floor" 0 floor.out
+  timed cs /dev/null "$floor" 0 floor.out
+  timed xs /dev/null "$cxx_start"
   [ -z "$baseline" ] || timed b25 ans25 "$baseline"
   timed k99 ans99 "$kestro"
   timed l99 /dev/null "$replay" log99 legacy.SAL
   timed f99 /dev/null "$floor" "$bytes99" floor.out
   [ -z "$baseline" ] || timed b99 ans99 "$baseline"
+  timed a25 /dev/null "$kestro" --all-buses --csv study.csv RED25
+  timed g25 /dev/null "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
+  timed a99 /dev/null "$kestro" --all-buses --csv study.csv RED99
+  timed g99 /dev/null "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
 }
 # Two rounds to warm the caches, not counted.
 round
 round
-k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+reset
 for _ in $(seq "$pairs"); do round; done
 
-rss25=(); rss99=()
+rss25=(); rss99=(); rssa25=(); rssa99=()
 for _ in 1 2 3 4 5; do
-  rm -f RED25.SAL RED99.SAL
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~ study.csv
   rss25+=("$(/usr/bin/time -f %M "$kestro" < ans25 2>&1 > /dev/null | tail -n 1)")
   rss99+=("$(/usr/bin/time -f %M "$kestro" < ans99 2>&1 > /dev/null | tail -n 1)")
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~
+  rssa25+=("$(/usr/bin/time -f %M "$kestro" --all-buses --csv study.csv RED25 2>&1 > /dev/null | tail -n 1)")
+  rm -f study.csv
+  rssa99+=("$(/usr/bin/time -f %M "$kestro" --all-buses --csv study.csv RED99 2>&1 > /dev/null | tail -n 1)")
 done
 
 show() {  # show LABEL ARRAY
   local -n a=$2
-  printf '  %-34s %7s us  (range %s)\n' "$1" "$(printf '%s\n' "${a[@]}" | median)" \
+  printf '  %-40s %8s us  (range %s)\n' "$1" "$(printf '%s\n' "${a[@]}" | median)" \
     "$(printf '%s\n' "${a[@]}" | range)"
 }
 ratio() {  # ratio LABEL NUMERATOR DENOMINATOR: the median of the per-round ratios
@@ -140,27 +165,44 @@ ratio() {  # ratio LABEL NUMERATOR DENOMINATOR: the median of the per-round rati
   for i in "${!n[@]}"; do
     out+=("$(awk -v a="${n[$i]}" -v b="${d[$i]}" 'BEGIN {printf "%.2f", a / b}')")
   done
-  printf '  %-34s %7s   (range %s)\n' "$1" "$(printf '%s\n' "${out[@]}" | median)" \
+  printf '  %-40s %8s   (range %s)\n' "$1" "$(printf '%s\n' "${out[@]}" | median)" \
     "$(printf '%s\n' "${out[@]}" | range)"
+}
+memory() {  # memory ARRAY: the median peak resident set
+  local -n m=$1
+  echo "  peak memory: $(printf '%s\n' "${m[@]}" | median) KiB (target < 8192)"
 }
 
 echo "pinned to CPU $cpu, $pairs interleaved rounds, medians:"
+show "start of a C program" cs
+show "start of a C++ program (shared runtime)" xs
 echo "RED25, 100 faults, report of $bytes25 bytes:"
 show "kestro" k25
 show "legacy runtime (libf2c replay)" l25
-show "floor (start + write the bytes)" f25
-show "start alone" st
+show "floor (C, 256 KiB writes)" f25
 [ -z "$baseline" ] || show "baseline kestro" b25
 ratio "legacy / kestro (target >= 8)" l25 k25
-ratio "kestro / floor (target <= 2.5)" k25 f25
+ratio "kestro / floor (target <= 3)" k25 f25
+ratio "kestro / start of a C program" k25 cs
 [ -z "$baseline" ] || ratio "baseline / kestro" b25 k25
-echo "  peak memory: $(printf '%s\n' "${rss25[@]}" | median) KiB (target < 8192)"
+memory rss25
 echo "RED99, 100 faults, report of $bytes99 bytes:"
 show "kestro" k99
 show "legacy runtime (libf2c replay)" l99
-show "floor (start + write the bytes)" f99
+show "floor (C, 256 KiB writes)" f99
 [ -z "$baseline" ] || show "baseline kestro" b99
-ratio "legacy / kestro" l99 k99
-ratio "kestro / floor" k99 f99
+ratio "legacy / kestro (target >= 8)" l99 k99
+ratio "kestro / floor (target <= 4)" k99 f99
+ratio "kestro / start of a C program" k99 cs
 [ -z "$baseline" ] || ratio "baseline / kestro" b99 k99
-echo "  peak memory: $(printf '%s\n' "${rss99[@]}" | median) KiB"
+memory rss99
+echo "RED25 --all-buses --csv, report of $study_sal25 and CSV of $study_csv25 bytes:"
+show "kestro" a25
+show "floor (C, both files, 256 KiB writes)" g25
+ratio "kestro / floor (target <= 3)" a25 g25
+memory rssa25
+echo "RED99 --all-buses --csv, report of $study_sal99 and CSV of $study_csv99 bytes:"
+show "kestro" a99
+show "floor (C, both files, 256 KiB writes)" g99
+ratio "kestro / floor (target <= 3)" a99 g99
+memory rssa99
