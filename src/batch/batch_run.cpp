@@ -70,6 +70,9 @@ bool read_at_most(std::istream& in, std::string& text) {
   return true;
 }
 
+// The CSV file's buffer: rows are written in blocks of this size.
+constexpr std::streamsize kCsvBlock = std::streamsize{1} << 18;
+
 // One fault of the study, ready for the core.
 struct StudyFault {
   int line;  // in the faults file (0 for --all-buses)
@@ -402,7 +405,12 @@ class BatchStudy {
       csv_.reset();
       return EXIT_INPUT_ERROR;
     }
-    csv_stream_ = std::make_unique<std::ofstream>(csv_->path(), std::ios::out | std::ios::trunc);
+    // The rows are collected in a block of the report's size and each full
+    // block goes to the file in one write.
+    csv_block_ = std::make_unique<char[]>(kCsvBlock);
+    csv_stream_ = std::make_unique<std::ofstream>();
+    csv_stream_->rdbuf()->pubsetbuf(csv_block_.get(), kCsvBlock);
+    csv_stream_->open(csv_->path(), std::ios::out | std::ios::trunc);
     if (*csv_stream_) write_csv_header(*csv_stream_);
     if (!*csv_stream_) {
       diagnose("no se puede crear el archivo " + quoted(cl_.csv_file));
@@ -512,6 +520,7 @@ class BatchStudy {
   std::unique_ptr<StagedOutput> report_;
   FaultLevelTable table_;
   std::unique_ptr<StagedOutput> csv_;
+  std::unique_ptr<char[]> csv_block_;  // the CSV file's buffer, before its stream
   std::unique_ptr<std::ofstream> csv_stream_;
 };
 

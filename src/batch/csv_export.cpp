@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "batch/csv_number.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "rating/base_quantities.h"
@@ -19,11 +20,17 @@ namespace {
 // The text of a number with a decimal point, added where it has none
 // ("0" becomes "0.0", "1e+10" becomes "1.0e+10").
 void append_with_point(std::string& line, std::string_view text) {
-  if (text.find('.') != std::string_view::npos) {
-    line += text;
-    return;
+  std::size_t exponent = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      line += text;
+      return;
+    }
+    if (text[i] == 'e') {
+      exponent = i;
+      break;
+    }
   }
-  const std::size_t exponent = std::min(text.find('e'), text.size());
   line += text.substr(0, exponent);
   line += ".0";
   line += text.substr(exponent);
@@ -34,9 +41,9 @@ void append_with_point(std::string& line, std::string_view text) {
 // guesses a column's type from its text (pandas, a spreadsheet) takes every
 // value for a real number, even where all of them happen to be whole.
 void append_number(std::string& line, float value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
-  append_with_point(line, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  char buf[kNineDigitRoom];
+  const char* const end = nine_digit_text(buf, value);
+  append_with_point(line, std::string_view(buf, static_cast<std::size_t>(end - buf)));
 }
 
 // A figure worked in double precision (the rating study's): nine
@@ -95,7 +102,7 @@ void row(std::ostream& out, std::string& line, const std::string& head,
   line += ',';
   append_number(line, angle_of(z));
   line += '\n';
-  out << line;
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 // The sequence and phase values of one bus or element end.
