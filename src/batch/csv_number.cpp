@@ -116,14 +116,19 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The nine significant digits n (10^8 <= n < 10^9) at `out`.
+// The nine significant digits n (10^8 <= n < 10^9) at `out`: the first
+// digit, then four pairs from two halves of four digits, so that the
+// divisions do not wait on one another.
 void nine_digits(char* out, std::uint32_t n) {
-  out[8] = static_cast<char>('0' + n % 10);
-  n /= 10;
-  for (int i = 6; i >= 0; i -= 2) {
-    std::memcpy(out + i, kDigitPairs + (n % 100) * 2, 2);
-    n /= 100;
-  }
+  const std::uint32_t first = n / 100000000u;
+  const std::uint32_t rest = n - first * 100000000u;
+  const std::uint32_t high = rest / 10000u;
+  const std::uint32_t low = rest - high * 10000u;
+  out[0] = static_cast<char>('0' + first);
+  std::memcpy(out + 1, kDigitPairs + (high / 100u) * 2, 2);
+  std::memcpy(out + 3, kDigitPairs + (high % 100u) * 2, 2);
+  std::memcpy(out + 5, kDigitPairs + (low / 100u) * 2, 2);
+  std::memcpy(out + 7, kDigitPairs + (low % 100u) * 2, 2);
 }
 
 // The product m * t, exact in two 64-bit words, shifted right by r
