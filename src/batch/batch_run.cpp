@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch/csv_export.h"
+#include "batch/csv_workers.h"
 #include "batch/fault_level_table.h"
 #include "batch/faults_file.h"
 #include "batch/rating_study.h"
@@ -72,6 +73,16 @@ bool read_at_most(std::istream& in, std::string& text) {
 
 // The CSV file's buffer: rows are written in blocks of this size.
 constexpr std::streamsize kCsvBlock = std::streamsize{1} << 18;
+
+// Threads that format the CSV, at most: enough to keep up with the report
+// of a large study.
+constexpr unsigned kMostCsvWorkers = 6;
+
+// Stops the CSV workers when it goes out of scope.
+struct WorkersStop {
+  std::unique_ptr<CsvWorkers>& workers;
+  ~WorkersStop() { workers.reset(); }
+};
 
 // One fault of the study, ready for the core.
 struct StudyFault {
@@ -215,6 +226,9 @@ class BatchStudy {
         return status;
       }
     }
+    // The workers read the case: they stop before the study leaves, however it leaves.
+    const WorkersStop workers_stop{csv_workers_};
+    start_csv_workers(data, faults);
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
       ws.fault_spec = faults[i].fault_spec;
@@ -235,6 +249,7 @@ class BatchStudy {
 
   // A study that stops before its end leaves every older output as it was.
   void discard_outputs() {
+    csv_workers_.reset();
     if (report_) report_->discard();
     if (csv_) {
       csv_stream_->close();
@@ -493,7 +508,11 @@ class BatchStudy {
     }
     if (csv_) {
       errno = 0;
-      write_csv_fault(*csv_stream_, number, data, fault_spec, results);
+      if (csv_workers_) {
+        csv_workers_->write_rows(static_cast<std::size_t>(number - 1), *csv_stream_);
+      } else {
+        write_csv_fault(*csv_stream_, number, data, fault_spec, results);
+      }
       if (cl_.rating.given) {
         write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
                                  rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
@@ -501,6 +520,20 @@ class BatchStudy {
       }
       if (!*csv_stream_) throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
     }
+  }
+
+  // The CSV rows of a study of many faults formatted on worker threads,
+  // where the processors allow.  A rating study changes the case's
+  // prefault voltage from fault to fault, so its rows are formatted here.
+  void start_csv_workers(const CaseData& data, const std::vector<StudyFault>& faults) {
+    if (!csv_ || cl_.rating.given || faults.size() < 2) return;
+    const unsigned workers = cl_.csv_workers >= 0 ? static_cast<unsigned>(cl_.csv_workers)
+                                                  : csv_worker_count(kMostCsvWorkers);
+    if (workers == 0) return;
+    std::vector<FaultSpec> specs;
+    specs.reserve(faults.size());
+    for (const StudyFault& f : faults) specs.push_back(f.fault_spec);
+    csv_workers_ = std::make_unique<CsvWorkers>(data, std::move(specs), workers);
   }
 
   // Where a file named on the command line or by the case is opened.
@@ -522,6 +555,7 @@ class BatchStudy {
   std::unique_ptr<StagedOutput> csv_;
   std::unique_ptr<char[]> csv_block_;  // the CSV file's buffer, before its stream
   std::unique_ptr<std::ofstream> csv_stream_;
+  std::unique_ptr<CsvWorkers> csv_workers_;  // declared last: stopped first
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ struct BatchOptions {
   bool mva_given = false;   // --mva
   float mva_base = 0.0f;    // MVA
   RatingOptions rating;     // --iec and the options of a rating study
+  // Threads that format the CSV beside the study: -1 as many as the
+  // processors allow (batch/csv_workers.h), 0 none.  The same bytes either way.
+  int csv_workers = -1;
 };
 
 // Runs the study `cl` describes and returns the exit status.  `in` is read only for "--faults -".  Diagnostics go to `errors`
