@@ -13,14 +13,18 @@
 # (every bus, all four fault types) and on the 99-bus example RED99 (100
 # faults spread over its buses), and the batch study --all-buses --csv of
 # each (four fault types at every bus: report, table and CSV), whose floor
-# writes the report's and the CSV's bytes.
+# writes the report's and the CSV's bytes.  The study formats its CSV on
+# worker threads where it may run on several processors: it and its floor
+# run on STUDY_CPUS (default: CPU and the six before it), the dialogue runs
+# on CPU alone.
 # The runs are interleaved (kestro, legacy, floor, start, kestro, ...) on one
 # processor (taskset), each after the outputs of the run before were deleted,
 # so that every command writes new files and meets the same machine state;
 # the figures are the median and range of ROUNDS rounds, and the ratios the
 # median of the per-round ratios.  Peak memory comes from /usr/bin/time.
 #
-#   benchmarks/whole_run.sh [ROUNDS [CPU]]    (default 21 rounds, the last CPU)
+#   benchmarks/whole_run.sh [ROUNDS [CPU [STUDY_CPUS]]]
+#       (default 21 rounds, the last CPU)
 #
 # KESTRO=path times another kestro build; KESTRO_BASELINE=path adds an older
 # build to every round, for a before/after comparison of two builds.
@@ -35,12 +39,13 @@ floor="$build/kestro_floor_writer"
 cxx_start="$build/kestro_cxx_start"
 pairs=${1:-21}
 cpu=${2:-$(($(nproc) - 1))}
+study_cpus=${3:-$((cpu >= 6 ? cpu - 6 : 0))-$cpu}
 for p in "$kestro" "$trace" "$replay" "$floor" "$cxx_start" ${baseline:+"$baseline"}; do
   [ -x "$p" ] || { echo "missing $p: build the release preset first (README)"; exit 1; }
 done
 [ "$pairs" -ge 1 ] || { echo "ROUNDS must be at least 1"; exit 1; }
 if [ -z "${KESTRO_WHOLE_RUN_PINNED:-}" ]; then
-  KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu"
+  KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu" "$study_cpus"
 fi
 
 work=$(mktemp -d)
@@ -132,10 +137,10 @@ round() {
   timed l99 /dev/null "$replay" log99 legacy.SAL
   timed f99 /dev/null "$floor" "$bytes99" floor.out
   [ -z "$baseline" ] || timed b99 ans99 "$baseline"
-  timed a25 /dev/null "$kestro" --all-buses --csv study.csv RED25
-  timed g25 /dev/null "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
-  timed a99 /dev/null "$kestro" --all-buses --csv study.csv RED99
-  timed g99 /dev/null "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
+  timed a25 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED25
+  timed g25 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
+  timed a99 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED99
+  timed g99 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
 }
 # Two rounds to warm the caches, not counted.
 round
@@ -196,6 +201,7 @@ ratio "kestro / floor (target <= 4)" k99 f99
 ratio "kestro / start of a C program" k99 cs
 [ -z "$baseline" ] || ratio "baseline / kestro" b99 k99
 memory rss99
+echo "the studies below on CPUs $study_cpus, kestro and its floor both started through taskset:"
 echo "RED25 --all-buses --csv, report of $study_sal25 and CSV of $study_csv25 bytes:"
 show "kestro" a25
 show "floor (C, both files, 256 KiB writes)" g25

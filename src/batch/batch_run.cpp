@@ -240,6 +240,7 @@ class BatchStudy {
       write_fault_report(io, data, ws.fault_spec, ws.results);
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results);
     }
+    finish_csv_workers();
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
     io.close(UNIT_REPORT);
@@ -509,7 +510,12 @@ class BatchStudy {
     if (csv_) {
       errno = 0;
       if (csv_workers_) {
-        csv_workers_->write_rows(static_cast<std::size_t>(number - 1), *csv_stream_);
+        // Its rows are the workers': a writing that failed stops the study.
+        int error = 0;
+        if (csv_workers_->failed(error)) {
+          errno = error;
+          throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
+        }
       } else {
         write_csv_fault(*csv_stream_, number, data, fault_spec, results);
       }
@@ -533,7 +539,18 @@ class BatchStudy {
     std::vector<FaultSpec> specs;
     specs.reserve(faults.size());
     for (const StudyFault& f : faults) specs.push_back(f.fault_spec);
-    csv_workers_ = std::make_unique<CsvWorkers>(data, std::move(specs), workers);
+    csv_workers_ = std::make_unique<CsvWorkers>(data, std::move(specs), workers, *csv_stream_);
+  }
+
+  // Every fault's rows in the CSV file, once the workers are done.
+  void finish_csv_workers() {
+    if (!csv_workers_) return;
+    int error = 0;
+    if (!csv_workers_->finish(error)) {
+      errno = error;
+      throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
+    }
+    csv_workers_.reset();
   }
 
   // Where a file named on the command line or by the case is opened.

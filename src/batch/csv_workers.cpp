@@ -1,5 +1,6 @@
 #include "batch/csv_workers.h"
 
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -14,12 +15,15 @@
 
 namespace kestro {
 
-CsvWorkers::CsvWorkers(const CaseData& data, std::vector<FaultSpec> faults, unsigned workers)
+CsvWorkers::CsvWorkers(const CaseData& data, std::vector<FaultSpec> faults, unsigned workers,
+                       std::ostream& out)
     : data_(data),
       faults_(std::move(faults)),
+      out_(out),
       window_(2 * static_cast<std::size_t>(workers)),
       texts_(window_),
       ready_(faults_.size(), false) {
+  threads_.emplace_back([this] { write_all(); });
   for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }
 
@@ -29,6 +33,7 @@ CsvWorkers::~CsvWorkers() {
     stopping_ = true;
   }
   taken_.notify_all();
+  formatted_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -82,7 +87,8 @@ void CsvWorkers::work() {
         const std::lock_guard<std::mutex> lock(mutex_);
         ready_[index] = true;
       }
-      formatted_.notify_all();
+      // Only the writing waits for a text.
+      formatted_.notify_one();
     }
   } catch (...) {
     {
@@ -95,20 +101,52 @@ void CsvWorkers::work() {
   }
 }
 
-void CsvWorkers::write_rows(std::size_t index, std::ostream& out) {
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    formatted_.wait(lock, [this, index] { return ready_[index] || failure_ != nullptr; });
-    if (!ready_[index]) std::rethrow_exception(failure_);
+// The texts in the order of the faults, each as soon as it is ready.
+void CsvWorkers::write_all() {
+  for (std::size_t index = 0; index < faults_.size(); ++index) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      formatted_.wait(lock, [this, index] { return ready_[index] || stopping_; });
+      if (!ready_[index]) return;
+    }
+    // No worker takes the slot again before written_ passes this fault.
+    const std::string& text = texts_[index % window_];
+    errno = 0;
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const bool good = static_cast<bool>(out_);
+    const int error = errno;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!good) {
+        write_failed_ = true;
+        write_error_ = error;
+        stopping_ = true;
+      } else {
+        written_ = index + 1;
+      }
+    }
+    taken_.notify_all();  // room ahead for the workers, or the study's wait ended
+    if (!good) return;
   }
-  // No worker takes the slot again before written_ passes this fault.
-  const std::string& text = texts_[index % window_];
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    written_ = index + 1;
+}
+
+bool CsvWorkers::failed(int& error) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  error = write_error_;
+  return write_failed_;
+}
+
+bool CsvWorkers::finish(int& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  taken_.wait(lock, [this] {
+    return written_ == faults_.size() || write_failed_ || failure_ != nullptr;
+  });
+  if (write_failed_) {
+    error = write_error_;
+    return false;
   }
-  taken_.notify_all();
+  if (written_ != faults_.size()) std::rethrow_exception(failure_);
+  return true;
 }
 
 unsigned csv_worker_count(unsigned most) {
@@ -121,8 +159,8 @@ unsigned csv_worker_count(unsigned most) {
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
   const int processors = CPU_COUNT(&set);
   if (processors <= 1) return 0;
-  const auto beyond_one = static_cast<unsigned>(processors - 1);
-  return beyond_one < most ? beyond_one : most;
+  const unsigned beyond_two = processors > 3 ? static_cast<unsigned>(processors - 2) : 1u;
+  return beyond_two < most ? beyond_two : most;
 #else
   // Elsewhere a new thread may start with another precision of extended
   // arithmetic than the study's: the rows are formatted by the study itself.
