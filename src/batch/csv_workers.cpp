@@ -3,8 +3,17 @@
 #include <cerrno>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <streambuf>
 #include <utility>
+
+#ifndef _WIN32
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#endif
 
 #ifdef __linux__
 #include <sched.h>
@@ -15,27 +24,7 @@
 
 namespace kestro {
 
-CsvWorkers::CsvWorkers(const CaseData& data, std::vector<FaultSpec> faults, unsigned workers,
-                       std::ostream& out)
-    : data_(data),
-      faults_(std::move(faults)),
-      out_(out),
-      window_(2 * static_cast<std::size_t>(workers)),
-      texts_(window_),
-      ready_(faults_.size(), false) {
-  threads_.emplace_back([this] { write_all(); });
-  for (unsigned i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-}
-
-CsvWorkers::~CsvWorkers() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  taken_.notify_all();
-  formatted_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
+#ifndef _WIN32
 
 namespace {
 
@@ -61,93 +50,167 @@ class TextSink : public std::streambuf {
 
 }  // namespace
 
-void CsvWorkers::work() {
+struct CsvWorkers::Shared {
+  Shared(const CaseData& case_data, std::vector<FaultSpec> specs, unsigned workers,
+         std::ostream& csv)
+      : data(case_data),
+        faults(std::move(specs)),
+        out(csv),
+        window(2 * static_cast<std::size_t>(workers)),
+        texts(window),
+        ready(faults.size(), false) {}
+
+  void work();
+  void write_all();
+
+  const CaseData& data;
+  const std::vector<FaultSpec> faults;
+  std::ostream& out;
+  const std::size_t window;  // faults formatted ahead of the one written
+
+  std::mutex mutex;
+  std::condition_variable formatted;  // a text is ready
+  std::condition_variable taken;      // a text was written: room ahead
+  std::vector<std::string> texts;     // one a slot, fault i in slot i % window
+  std::vector<bool> ready;            // one a fault
+  std::size_t next = 0;               // the next fault a worker takes
+  std::size_t written = 0;            // faults written to the file
+  bool stopping = false;
+  bool write_failed = false;
+  int write_error = 0;
+  std::exception_ptr failure;
+  std::vector<std::thread> threads;
+};
+
+CsvWorkers::CsvWorkers(const CaseData& data, std::vector<FaultSpec> faults, unsigned workers,
+                       std::ostream& out)
+    : shared_(std::make_unique<Shared>(data, std::move(faults), workers, out)) {
+  Shared& s = *shared_;
+  try {
+    s.threads.emplace_back([&s] { s.write_all(); });
+    for (unsigned i = 0; i < workers; ++i) s.threads.emplace_back([&s] { s.work(); });
+  } catch (...) {
+    stop();
+    throw;
+  }
+}
+
+CsvWorkers::~CsvWorkers() { stop(); }
+
+void CsvWorkers::stop() noexcept {
+  Shared& s = *shared_;
+  {
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.stopping = true;
+  }
+  s.taken.notify_all();
+  s.formatted.notify_all();
+  for (std::thread& t : s.threads) {
+    if (t.joinable()) t.join();
+  }
+}
+
+void CsvWorkers::Shared::work() {
   try {
     // Zeroed, as the study's own results are before its first fault.
     const auto results = std::make_unique<FaultResults>();
     for (;;) {
       std::size_t index = 0;
       {
-        std::unique_lock<std::mutex> lock(mutex_);
-        taken_.wait(lock, [this] {
-          return stopping_ || next_ >= faults_.size() || next_ < written_ + window_;
-        });
-        if (stopping_ || next_ >= faults_.size()) return;
-        index = next_++;
+        std::unique_lock<std::mutex> lock(mutex);
+        taken.wait(lock, [this] { return stopping || next >= faults.size() || next < written + window; });
+        if (stopping || next >= faults.size()) return;
+        index = next++;
       }
       // The slot's text was written to the file: the fault a window before
-      // this one is behind the study.
-      std::string& text = texts_[index % window_];
+      // this one is behind the writing.
+      std::string& text = texts[index % window];
       text.clear();
-      compute_fault(data_, faults_[index], *results);
+      compute_fault(data, faults[index], *results);
       TextSink sink(text);
       std::ostream rows(&sink);
-      write_csv_fault(rows, static_cast<int>(index + 1), data_, faults_[index], *results);
+      write_csv_fault(rows, static_cast<int>(index + 1), data, faults[index], *results);
       {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ready_[index] = true;
+        const std::lock_guard<std::mutex> lock(mutex);
+        ready[index] = true;
       }
       // Only the writing waits for a text.
-      formatted_.notify_one();
+      formatted.notify_one();
     }
   } catch (...) {
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
-      stopping_ = true;
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+      stopping = true;
     }
-    formatted_.notify_all();
-    taken_.notify_all();
+    formatted.notify_all();
+    taken.notify_all();
   }
 }
 
 // The texts in the order of the faults, each as soon as it is ready.
-void CsvWorkers::write_all() {
-  for (std::size_t index = 0; index < faults_.size(); ++index) {
+void CsvWorkers::Shared::write_all() {
+  for (std::size_t index = 0; index < faults.size(); ++index) {
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      formatted_.wait(lock, [this, index] { return ready_[index] || stopping_; });
-      if (!ready_[index]) return;
+      std::unique_lock<std::mutex> lock(mutex);
+      formatted.wait(lock, [this, index] { return ready[index] || stopping; });
+      if (!ready[index]) return;
     }
-    // No worker takes the slot again before written_ passes this fault.
-    const std::string& text = texts_[index % window_];
+    // No worker takes the slot again before `written` passes this fault.
+    const std::string& text = texts[index % window];
     errno = 0;
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    const bool good = static_cast<bool>(out_);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    const bool good = static_cast<bool>(out);
     const int error = errno;
     {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (!good) {
-        write_failed_ = true;
-        write_error_ = error;
-        stopping_ = true;
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (good) {
+        written = index + 1;
       } else {
-        written_ = index + 1;
+        write_failed = true;
+        write_error = error;
+        stopping = true;
       }
     }
-    taken_.notify_all();  // room ahead for the workers, or the study's wait ended
+    taken.notify_all();  // room ahead for the workers, or the study's wait ended
     if (!good) return;
   }
 }
 
 bool CsvWorkers::failed(int& error) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  error = write_error_;
-  return write_failed_;
+  Shared& s = *shared_;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  error = s.write_error;
+  return s.write_failed;
 }
 
 bool CsvWorkers::finish(int& error) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  taken_.wait(lock, [this] {
-    return written_ == faults_.size() || write_failed_ || failure_ != nullptr;
+  Shared& s = *shared_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  s.taken.wait(lock, [&s] {
+    return s.written == s.faults.size() || s.write_failed || s.failure != nullptr;
   });
-  if (write_failed_) {
-    error = write_error_;
+  if (s.write_failed) {
+    error = s.write_error;
     return false;
   }
-  if (written_ != faults_.size()) std::rethrow_exception(failure_);
+  if (s.written != s.faults.size()) std::rethrow_exception(s.failure);
   return true;
 }
+
+#else  // _WIN32: no workers (csv_worker_count), so none of this is ever made.
+
+struct CsvWorkers::Shared {};
+
+CsvWorkers::CsvWorkers(const CaseData&, std::vector<FaultSpec>, unsigned, std::ostream&) {
+  throw std::logic_error("CSV workers are not used on this system");
+}
+CsvWorkers::~CsvWorkers() = default;
+void CsvWorkers::stop() noexcept {}
+bool CsvWorkers::failed(int&) { return false; }
+bool CsvWorkers::finish(int&) { return true; }
+
+#endif
 
 unsigned csv_worker_count(unsigned most) {
 #ifdef __linux__

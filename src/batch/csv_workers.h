@@ -10,13 +10,9 @@
 // take little memory.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <exception>
 #include <iosfwd>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "model/case_data.h"
@@ -43,26 +39,12 @@ class CsvWorkers {
   bool finish(int& error);
 
  private:
-  void work();
-  void write_all();
+  void stop() noexcept;
 
-  const CaseData& data_;
-  const std::vector<FaultSpec> faults_;
-  std::ostream& out_;
-  std::size_t window_;  // faults formatted ahead of the one written
-
-  std::mutex mutex_;
-  std::condition_variable formatted_;  // a text is ready
-  std::condition_variable taken_;      // a text was written: room ahead
-  std::vector<std::string> texts_;     // one a slot, fault i in slot i % window_
-  std::vector<bool> ready_;            // one a fault
-  std::size_t next_ = 0;               // the next fault a worker takes
-  std::size_t written_ = 0;            // faults written to the file
-  bool stopping_ = false;
-  bool write_failed_ = false;
-  int write_error_ = 0;
-  std::exception_ptr failure_;
-  std::vector<std::thread> threads_;
+  // The threads and what they share (threads exist only where the
+  // workers are used: not on Windows, see csv_worker_count).
+  struct Shared;
+  std::unique_ptr<Shared> shared_;
 };
 
 // The workers a study may use: one for each processor the process may run
