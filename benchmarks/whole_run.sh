@@ -121,10 +121,10 @@ timed() {
   into+=($((10#$t1 - 10#$t0)))
 }
 k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
-a25=(); g25=(); a99=(); g99=()
+a25=(); g25=(); a99=(); g99=(); c25=(); c99=()
 reset() {
   k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
-  a25=(); g25=(); a99=(); g99=()
+  a25=(); g25=(); a99=(); g99=(); c25=(); c99=()
 }
 round() {
   timed k25 ans25 "$kestro"
@@ -139,8 +139,10 @@ round() {
   [ -z "$baseline" ] || timed b99 ans99 "$baseline"
   timed a25 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED25
   timed g25 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
+  [ -z "$baseline" ] || timed c25 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED25
   timed a99 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED99
   timed g99 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
+  [ -z "$baseline" ] || timed c99 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED99
 }
 # Two rounds to warm the caches, not counted.
 round
@@ -206,9 +208,13 @@ echo "RED25 --all-buses --csv, report of $study_sal25 and CSV of $study_csv25 by
 show "kestro" a25
 show "floor (C, both files, 256 KiB writes)" g25
 ratio "kestro / floor (target <= 3)" a25 g25
+[ -z "$baseline" ] || show "baseline kestro" c25
+[ -z "$baseline" ] || ratio "baseline / kestro" c25 a25
 memory rssa25
 echo "RED99 --all-buses --csv, report of $study_sal99 and CSV of $study_csv99 bytes:"
 show "kestro" a99
 show "floor (C, both files, 256 KiB writes)" g99
 ratio "kestro / floor (target <= 3)" a99 g99
+[ -z "$baseline" ] || show "baseline kestro" c99
+[ -z "$baseline" ] || ratio "baseline / kestro" c99 a99
 memory rssa99
