@@ -127,23 +127,34 @@ reset() {
   a25=(); g25=(); a99=(); g99=(); c25=(); c99=()
 }
 round() {
-  timed k25 ans25 "$kestro"
-  timed l25 /dev/null "$replay" log25 legacy.SAL
-  timed f25 /dev/null "$floor" "$bytes25" floor.out
-  timed cs /dev/null "$floor" 0 floor.out
-  timed xs /dev/null "$cxx_start"
-  [ -z "$baseline" ] || timed b25 ans25 "$baseline"
-  timed k99 ans99 "$kestro"
-  timed l99 /dev/null "$replay" log99 legacy.SAL
-  timed f99 /dev/null "$floor" "$bytes99" floor.out
-  [ -z "$baseline" ] || timed b99 ans99 "$baseline"
   timed a25 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED25
   timed g25 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
   [ -z "$baseline" ] || timed c25 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED25
   timed a99 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED99
   timed g99 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
   [ -z "$baseline" ] || timed c99 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED99
+  # The studies leave 100 MB of files to the system: a pause, untimed, before
+  # the short runs, so that freeing them does not fall into their timings.
+  rm -f RED25.SAL RED99.SAL study.csv floor.out floor.csv
+  sleep 0.2
+  "$cxx_start"
+  # With a baseline, every other round times it first: neither build always
+  # meets the machine just after the pause.
+  parity=$((1 - parity))
+  [ -z "$baseline" ] || [ "$parity" -eq 0 ] || timed b25 ans25 "$baseline"
+  timed k25 ans25 "$kestro"
+  timed l25 /dev/null "$replay" log25 legacy.SAL
+  timed f25 /dev/null "$floor" "$bytes25" floor.out
+  timed cs /dev/null "$floor" 0 floor.out
+  timed xs /dev/null "$cxx_start"
+  [ -z "$baseline" ] || [ "$parity" -eq 1 ] || timed b25 ans25 "$baseline"
+  [ -z "$baseline" ] || [ "$parity" -eq 0 ] || timed b99 ans99 "$baseline"
+  timed k99 ans99 "$kestro"
+  timed l99 /dev/null "$replay" log99 legacy.SAL
+  timed f99 /dev/null "$floor" "$bytes99" floor.out
+  [ -z "$baseline" ] || [ "$parity" -eq 1 ] || timed b99 ans99 "$baseline"
 }
+parity=0
 # Two rounds to warm the caches, not counted.
 round
 round
@@ -183,38 +194,31 @@ memory() {  # memory ARRAY: the median peak resident set
 echo "pinned to CPU $cpu, $pairs interleaved rounds, medians:"
 show "start of a C program" cs
 show "start of a C++ program (shared runtime)" xs
-echo "RED25, 100 faults, report of $bytes25 bytes:"
-show "kestro" k25
-show "legacy runtime (libf2c replay)" l25
-show "floor (C, 256 KiB writes)" f25
-[ -z "$baseline" ] || show "baseline kestro" b25
-ratio "legacy / kestro (target >= 8)" l25 k25
-ratio "kestro / floor (target <= 3)" k25 f25
-ratio "kestro / start of a C program" k25 cs
-[ -z "$baseline" ] || ratio "baseline / kestro" b25 k25
-memory rss25
-echo "RED99, 100 faults, report of $bytes99 bytes:"
-show "kestro" k99
-show "legacy runtime (libf2c replay)" l99
-show "floor (C, 256 KiB writes)" f99
-[ -z "$baseline" ] || show "baseline kestro" b99
-ratio "legacy / kestro (target >= 8)" l99 k99
-ratio "kestro / floor (target <= 4)" k99 f99
-ratio "kestro / start of a C program" k99 cs
-[ -z "$baseline" ] || ratio "baseline / kestro" b99 k99
-memory rss99
+# dialogue_figures CASE BYTES FLOOR_TARGET KESTRO LEGACY FLOOR BASELINE MEMORY
+dialogue_figures() {
+  echo "$1, 100 faults, report of $2 bytes:"
+  show "kestro" "$4"
+  show "legacy runtime (libf2c replay)" "$5"
+  show "floor (C, 256 KiB writes)" "$6"
+  [ -z "$baseline" ] || show "baseline kestro" "$7"
+  ratio "legacy / kestro (target >= 8)" "$5" "$4"
+  ratio "kestro / floor (target <= $3)" "$4" "$6"
+  ratio "kestro / start of a C program" "$4" cs
+  [ -z "$baseline" ] || ratio "baseline / kestro" "$7" "$4"
+  memory "$8"
+}
+# study_figures CASE REPORT_BYTES CSV_BYTES KESTRO FLOOR BASELINE MEMORY
+study_figures() {
+  echo "$1 --all-buses --csv, report of $2 and CSV of $3 bytes:"
+  show "kestro" "$4"
+  show "floor (C, both files, 256 KiB writes)" "$5"
+  ratio "kestro / floor (target <= 3)" "$4" "$5"
+  [ -z "$baseline" ] || show "baseline kestro" "$6"
+  [ -z "$baseline" ] || ratio "baseline / kestro" "$6" "$4"
+  memory "$7"
+}
+dialogue_figures RED25 "$bytes25" 3 k25 l25 f25 b25 rss25
+dialogue_figures RED99 "$bytes99" 4 k99 l99 f99 b99 rss99
 echo "the studies below on CPUs $study_cpus, kestro and its floor both started through taskset:"
-echo "RED25 --all-buses --csv, report of $study_sal25 and CSV of $study_csv25 bytes:"
-show "kestro" a25
-show "floor (C, both files, 256 KiB writes)" g25
-ratio "kestro / floor (target <= 3)" a25 g25
-[ -z "$baseline" ] || show "baseline kestro" c25
-[ -z "$baseline" ] || ratio "baseline / kestro" c25 a25
-memory rssa25
-echo "RED99 --all-buses --csv, report of $study_sal99 and CSV of $study_csv99 bytes:"
-show "kestro" a99
-show "floor (C, both files, 256 KiB writes)" g99
-ratio "kestro / floor (target <= 3)" a99 g99
-[ -z "$baseline" ] || show "baseline kestro" c99
-[ -z "$baseline" ] || ratio "baseline / kestro" c99 a99
-memory rssa99
+study_figures RED25 "$study_sal25" "$study_csv25" a25 g25 c25 rssa25
+study_figures RED99 "$study_sal99" "$study_csv99" a99 g99 c99 rssa99
