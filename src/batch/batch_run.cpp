@@ -536,10 +536,11 @@ class BatchStudy {
     const unsigned workers = cl_.csv_workers >= 0 ? static_cast<unsigned>(cl_.csv_workers)
                                                   : csv_worker_count(kMostCsvWorkers);
     if (workers == 0) return;
-    std::vector<FaultSpec> specs;
-    specs.reserve(faults.size());
-    for (const StudyFault& f : faults) specs.push_back(f.fault_spec);
-    csv_workers_ = std::make_unique<CsvWorkers>(data, std::move(specs), workers, *csv_stream_);
+    std::vector<FaultSpec> fault_specs;
+    fault_specs.reserve(faults.size());
+    for (const StudyFault& f : faults) fault_specs.push_back(f.fault_spec);
+    csv_workers_ =
+        std::make_unique<CsvWorkers>(data, std::move(fault_specs), workers, *csv_stream_);
   }
 
   // Every fault's rows in the CSV file, once the workers are done.

@@ -185,7 +185,8 @@ bool significand_of(std::uint32_t m, int e2, std::uint32_t& n, int& k) {
       --k;
       continue;
     }
-    const std::uint32_t f = static_cast<std::uint32_t>(product_shifted(m, power.significand, shift - 32));
+    const auto f =
+        static_cast<std::uint32_t>(product_shifted(m, power.significand, shift - 32));
     constexpr std::uint32_t kHalf = 0x80000000u;
     if (f == kHalf || f == kHalf - 1) return false;
     n = static_cast<std::uint32_t>(whole) + (f > kHalf ? 1u : 0u);

@@ -51,10 +51,10 @@ class TextSink : public std::streambuf {
 }  // namespace
 
 struct CsvWorkers::Shared {
-  Shared(const CaseData& case_data, std::vector<FaultSpec> specs, unsigned workers,
+  Shared(const CaseData& case_data, std::vector<FaultSpec> fault_specs, unsigned workers,
          std::ostream& csv)
       : data(case_data),
-        faults(std::move(specs)),
+        faults(std::move(fault_specs)),
         out(csv),
         window(2 * static_cast<std::size_t>(workers)),
         texts(window),
@@ -118,7 +118,9 @@ void CsvWorkers::Shared::work() {
       std::size_t index = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [this] { return stopping || next >= faults.size() || next < written + window; });
+        taken.wait(lock, [this] {
+          return stopping || next >= faults.size() || next < written + window;
+        });
         if (stopping || next >= faults.size()) return;
         index = next++;
       }

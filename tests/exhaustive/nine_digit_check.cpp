@@ -39,7 +39,9 @@ void check_slices() {
       const char* const fast_end = kestro::nine_digit_text(fast, value);
       const char* const library_end = kestro::nine_digit_text_of_library(library, value);
       const auto n = static_cast<std::size_t>(fast_end - fast);
-      if (n == static_cast<std::size_t>(library_end - library) && std::memcmp(fast, library, n) == 0) {
+      const bool same = n == static_cast<std::size_t>(library_end - library) &&
+                        std::memcmp(fast, library, n) == 0;
+      if (same) {
         continue;
       }
       if (differences.fetch_add(1) < 20) {
