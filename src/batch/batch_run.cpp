@@ -507,18 +507,17 @@ class BatchStudy {
       figures = fault_figures(number, fault_spec, results, bus, cl_.rating);
       rating_.faults.push_back(figures);
     }
-    if (csv_) {
-      errno = 0;
-      if (csv_workers_) {
-        // Its rows are the workers': a writing that failed stops the study.
-        int error = 0;
-        if (csv_workers_->failed(error)) {
-          errno = error;
-          throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
-        }
-      } else {
-        write_csv_fault(*csv_stream_, number, data, fault_spec, results);
+    if (csv_workers_) {
+      // The rows are the workers', and the stream theirs until they finish:
+      // a writing that failed stops the study.
+      int error = 0;
+      if (csv_workers_->failed(error)) {
+        errno = error;
+        throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
       }
+    } else if (csv_) {
+      errno = 0;
+      write_csv_fault(*csv_stream_, number, data, fault_spec, results);
       if (cl_.rating.given) {
         write_csv_rating_figures(*csv_stream_, data, fault_spec, figures,
                                  rating_.buses[static_cast<std::size_t>(fault_spec.fault_bus)],
