@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/csv_number.h"
 #include "model/case_data.h"
 #include "dialogue/fault_dialogue.h"
 #include "fault/fault_computation.h"
@@ -333,6 +334,28 @@ void BM_AngleDegThroughLibraryAtan2(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(BM_AngleDegThroughLibraryAtan2);
+
+// The CSV's nine-digit text of the real and imaginary parts of those
+// values: the exact conversion of batch/csv_number.h, and the library's.
+template <char* (*Convert)(char*, float)>
+void nine_digit_texts(benchmark::State& state) {
+  const std::vector<Complex> values = per_unit_values();
+  char text[kNineDigitRoom];
+  for (auto _ : state) {
+    for (const Complex& z : values) {
+      benchmark::DoNotOptimize(Convert(text, z.re));
+      benchmark::DoNotOptimize(Convert(text, z.im));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(values.size()));
+}
+void BM_NineDigitText(benchmark::State& state) { nine_digit_texts<&nine_digit_text>(state); }
+BENCHMARK(BM_NineDigitText);
+void BM_NineDigitTextOfLibrary(benchmark::State& state) {
+  nine_digit_texts<&nine_digit_text_of_library>(state);
+}
+BENCHMARK(BM_NineDigitTextOfLibrary);
 
 void BM_WholeRun100Faults(benchmark::State& state) {
   const std::string answers = hundred_faults();

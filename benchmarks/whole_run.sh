@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# Whole-process figures of a scripted run of 100 faults (every bus of the
-# 25-bus example RED25, all four fault types) through build/kestro, timed
-# side by side with
+# Whole-process figures of kestro's runs, each timed side by side with
 #   legacy  the same report records written through the legacy
 #           edit-descriptor runtime (libf2c): build/kestro_report_trace logs
 #           every record kestro sends to the report, layout and items, and
 #           build/kestro_legacy_replay writes them again through libf2c (the
 #           bytes are checked equal to kestro's report before timing);
-#   floor   a dynamically linked C++ program that starts and writes the
-#           report's number of bytes to a new file in one call;
-#   start   the same program started alone.
+#   floor   a C program that starts and writes the same number of bytes to
+#           a new file in blocks of 256 KiB (build/kestro_floor_writer);
+#   start   the same C program started alone, and a C++ program that loads
+#           the shared C++ runtime and does nothing (build/kestro_cxx_start).
+# The runs: a scripted dialogue of 100 faults on the 25-bus example RED25
+# (every bus, all four fault types) and on the 99-bus example RED99 (100
+# faults spread over its buses), and the batch study --all-buses --csv of
+# each (four fault types at every bus: report, table and CSV), whose floor
+# writes the report's and the CSV's bytes.  The study formats its CSV on
+# worker threads where it may run on several processors: it and its floor
+# run on STUDY_CPUS (default: CPU and the six before it), the dialogue runs
+# on CPU alone.
 # The runs are interleaved (kestro, legacy, floor, start, kestro, ...) on one
-# processor (taskset), each after the report of the run before was deleted,
-# so that every command writes a new file and meets the same machine state;
-# the figures are the median and range of PAIRS rounds, and the ratios the
+# processor (taskset), each after the outputs of the run before were deleted,
+# so that every command writes new files and meets the same machine state;
+# the figures are the median and range of ROUNDS rounds, and the ratios the
 # median of the per-round ratios.  Peak memory comes from /usr/bin/time.
-# The 99-bus example RED99 is run the same way (100 faults spread over its
-# buses, all four types), against its own legacy replay.
 #
-#   benchmarks/whole_run.sh [PAIRS [CPU]]    (default 21 rounds, the last CPU)
+#   benchmarks/whole_run.sh [ROUNDS [CPU [STUDY_CPUS]]]
+#       (default 21 rounds, the last CPU)
 #
 # KESTRO=path times another kestro build; KESTRO_BASELINE=path adds an older
 # build to every round, for a before/after comparison of two builds.
@@ -30,14 +36,16 @@ baseline=${KESTRO_BASELINE:-}
 trace="$build/kestro_report_trace"
 replay="$build/kestro_legacy_replay"
 floor="$build/kestro_floor_writer"
+cxx_start="$build/kestro_cxx_start"
 pairs=${1:-21}
 cpu=${2:-$(($(nproc) - 1))}
-for p in "$kestro" "$trace" "$replay" "$floor" ${baseline:+"$baseline"}; do
+study_cpus=${3:-$((cpu >= 6 ? cpu - 6 : 0))-$cpu}
+for p in "$kestro" "$trace" "$replay" "$floor" "$cxx_start" ${baseline:+"$baseline"}; do
   [ -x "$p" ] || { echo "missing $p: build the release preset first (README)"; exit 1; }
 done
-[ "$pairs" -ge 1 ] || { echo "PAIRS must be at least 1"; exit 1; }
+[ "$pairs" -ge 1 ] || { echo "ROUNDS must be at least 1"; exit 1; }
 if [ -z "${KESTRO_WHOLE_RUN_PINNED:-}" ]; then
-  KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu"
+  KESTRO_WHOLE_RUN_PINNED=1 exec taskset -c "$cpu" bash "$0" "$pairs" "$cpu" "$study_cpus"
 fi
 
 work=$(mktemp -d)
@@ -87,6 +95,14 @@ for c in 25 99; do
 done
 bytes25=$(stat -c %s kestro25.SAL)
 bytes99=$(stat -c %s kestro99.SAL)
+# The report and the CSV of each batch study.
+"$kestro" --all-buses --csv study.csv RED25 > /dev/null
+study_sal25=$(stat -c %s RED25.SAL)
+study_csv25=$(stat -c %s study.csv)
+"$kestro" --all-buses --csv study.csv RED99 > /dev/null
+study_sal99=$(stat -c %s RED99.SAL)
+study_csv99=$(stat -c %s study.csv)
+rm -f RED25.SAL RED99.SAL study.csv
 
 # timed NAME INPUT COMMAND...: one run with its standard input from the
 # file INPUT, the new file removed first; its microseconds appended to the
@@ -95,7 +111,7 @@ timed() {
   local -n into=$1
   local input=$2
   shift 2
-  rm -f RED25.SAL RED99.SAL legacy.SAL floor.out
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~ legacy.SAL floor.out floor.csv study.csv
   # The clock is read in this shell, without a subshell: only the command's
   # own fork, run and wait fall between the two readings.
   local t0 t1
@@ -104,34 +120,61 @@ timed() {
   t1=${EPOCHREALTIME/[.,]/}
   into+=($((10#$t1 - 10#$t0)))
 }
-k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
+a25=(); g25=(); a99=(); g99=(); c25=(); c99=()
+reset() {
+  k25=(); l25=(); f25=(); cs=(); xs=(); b25=(); k99=(); l99=(); f99=(); b99=()
+  a25=(); g25=(); a99=(); g99=(); c25=(); c99=()
+}
 round() {
+  timed a25 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED25
+  timed g25 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal25" floor.out "$study_csv25" floor.csv
+  [ -z "$baseline" ] || timed c25 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED25
+  timed a99 /dev/null taskset -c "$study_cpus" "$kestro" --all-buses --csv study.csv RED99
+  timed g99 /dev/null taskset -c "$study_cpus" "$floor" "$study_sal99" floor.out "$study_csv99" floor.csv
+  [ -z "$baseline" ] || timed c99 /dev/null taskset -c "$study_cpus" "$baseline" --all-buses --csv study.csv RED99
+  # The studies leave 100 MB of files to the system: a pause, untimed, before
+  # the short runs, so that freeing them does not fall into their timings.
+  rm -f RED25.SAL RED99.SAL study.csv floor.out floor.csv
+  sleep 0.2
+  "$cxx_start"
+  # With a baseline, every other round times it first: neither build always
+  # meets the machine just after the pause.
+  parity=$((1 - parity))
+  [ -z "$baseline" ] || [ "$parity" -eq 0 ] || timed b25 ans25 "$baseline"
   timed k25 ans25 "$kestro"
   timed l25 /dev/null "$replay" log25 legacy.SAL
   timed f25 /dev/null "$floor" "$bytes25" floor.out
-  timed st /dev/null "$floor" 0 floor.out
-  [ -z "$baseline" ] || timed b25 ans25 "$baseline"
+  timed cs /dev/null "$floor" 0 floor.out
+  timed xs /dev/null "$cxx_start"
+  [ -z "$baseline" ] || [ "$parity" -eq 1 ] || timed b25 ans25 "$baseline"
+  [ -z "$baseline" ] || [ "$parity" -eq 0 ] || timed b99 ans99 "$baseline"
   timed k99 ans99 "$kestro"
   timed l99 /dev/null "$replay" log99 legacy.SAL
   timed f99 /dev/null "$floor" "$bytes99" floor.out
-  [ -z "$baseline" ] || timed b99 ans99 "$baseline"
+  [ -z "$baseline" ] || [ "$parity" -eq 1 ] || timed b99 ans99 "$baseline"
 }
+parity=0
 # Two rounds to warm the caches, not counted.
 round
 round
-k25=(); l25=(); f25=(); st=(); b25=(); k99=(); l99=(); f99=(); b99=()
+reset
 for _ in $(seq "$pairs"); do round; done
 
-rss25=(); rss99=()
+rss25=(); rss99=(); rssa25=(); rssa99=()
 for _ in 1 2 3 4 5; do
-  rm -f RED25.SAL RED99.SAL
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~ study.csv
   rss25+=("$(/usr/bin/time -f %M "$kestro" < ans25 2>&1 > /dev/null | tail -n 1)")
   rss99+=("$(/usr/bin/time -f %M "$kestro" < ans99 2>&1 > /dev/null | tail -n 1)")
+  rm -f RED25.SAL RED99.SAL RED25.SAL~ RED99.SAL~
+  rssa25+=("$(/usr/bin/time -f %M "$kestro" --all-buses --csv study.csv RED25 2>&1 > /dev/null | tail -n 1)")
+  rm -f study.csv
+  rssa99+=("$(/usr/bin/time -f %M "$kestro" --all-buses --csv study.csv RED99 2>&1 > /dev/null | tail -n 1)")
 done
 
 show() {  # show LABEL ARRAY
   local -n a=$2
-  printf '  %-34s %7s us  (range %s)\n' "$1" "$(printf '%s\n' "${a[@]}" | median)" \
+  printf '  %-40s %8s us  (range %s)\n' "$1" "$(printf '%s\n' "${a[@]}" | median)" \
     "$(printf '%s\n' "${a[@]}" | range)"
 }
 ratio() {  # ratio LABEL NUMERATOR DENOMINATOR: the median of the per-round ratios
@@ -140,27 +183,42 @@ ratio() {  # ratio LABEL NUMERATOR DENOMINATOR: the median of the per-round rati
   for i in "${!n[@]}"; do
     out+=("$(awk -v a="${n[$i]}" -v b="${d[$i]}" 'BEGIN {printf "%.2f", a / b}')")
   done
-  printf '  %-34s %7s   (range %s)\n' "$1" "$(printf '%s\n' "${out[@]}" | median)" \
+  printf '  %-40s %8s   (range %s)\n' "$1" "$(printf '%s\n' "${out[@]}" | median)" \
     "$(printf '%s\n' "${out[@]}" | range)"
+}
+memory() {  # memory ARRAY: the median peak resident set
+  local -n m=$1
+  echo "  peak memory: $(printf '%s\n' "${m[@]}" | median) KiB (target < 8192)"
 }
 
 echo "pinned to CPU $cpu, $pairs interleaved rounds, medians:"
-echo "RED25, 100 faults, report of $bytes25 bytes:"
-show "kestro" k25
-show "legacy runtime (libf2c replay)" l25
-show "floor (start + write the bytes)" f25
-show "start alone" st
-[ -z "$baseline" ] || show "baseline kestro" b25
-ratio "legacy / kestro (target >= 8)" l25 k25
-ratio "kestro / floor (target <= 2.5)" k25 f25
-[ -z "$baseline" ] || ratio "baseline / kestro" b25 k25
-echo "  peak memory: $(printf '%s\n' "${rss25[@]}" | median) KiB (target < 8192)"
-echo "RED99, 100 faults, report of $bytes99 bytes:"
-show "kestro" k99
-show "legacy runtime (libf2c replay)" l99
-show "floor (start + write the bytes)" f99
-[ -z "$baseline" ] || show "baseline kestro" b99
-ratio "legacy / kestro" l99 k99
-ratio "kestro / floor" k99 f99
-[ -z "$baseline" ] || ratio "baseline / kestro" b99 k99
-echo "  peak memory: $(printf '%s\n' "${rss99[@]}" | median) KiB"
+show "start of a C program" cs
+show "start of a C++ program (shared runtime)" xs
+# dialogue_figures CASE BYTES FLOOR_TARGET KESTRO LEGACY FLOOR BASELINE MEMORY
+dialogue_figures() {
+  echo "$1, 100 faults, report of $2 bytes:"
+  show "kestro" "$4"
+  show "legacy runtime (libf2c replay)" "$5"
+  show "floor (C, 256 KiB writes)" "$6"
+  [ -z "$baseline" ] || show "baseline kestro" "$7"
+  ratio "legacy / kestro (target >= 8)" "$5" "$4"
+  ratio "kestro / floor (target <= $3)" "$4" "$6"
+  ratio "kestro / start of a C program" "$4" cs
+  [ -z "$baseline" ] || ratio "baseline / kestro" "$7" "$4"
+  memory "$8"
+}
+# study_figures CASE REPORT_BYTES CSV_BYTES KESTRO FLOOR BASELINE MEMORY
+study_figures() {
+  echo "$1 --all-buses --csv, report of $2 and CSV of $3 bytes:"
+  show "kestro" "$4"
+  show "floor (C, both files, 256 KiB writes)" "$5"
+  ratio "kestro / floor (target <= 3)" "$4" "$5"
+  [ -z "$baseline" ] || show "baseline kestro" "$6"
+  [ -z "$baseline" ] || ratio "baseline / kestro" "$6" "$4"
+  memory "$7"
+}
+dialogue_figures RED25 "$bytes25" 3 k25 l25 f25 b25 rss25
+dialogue_figures RED99 "$bytes99" 4 k99 l99 f99 b99 rss99
+echo "the studies below on CPUs $study_cpus, kestro and its floor both started through taskset:"
+study_figures RED25 "$study_sal25" "$study_csv25" a25 g25 c25 rssa25
+study_figures RED99 "$study_sal99" "$study_csv99" a99 g99 c99 rssa99

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "batch/csv_export.h"
+#include "batch/csv_workers.h"
 #include "batch/fault_level_table.h"
 #include "batch/fault_places.h"
 #include "batch/faults_file.h"
@@ -76,6 +77,19 @@ bool read_at_most(std::istream& in, std::string& text) {
   }
   return true;
 }
+
+// The CSV file's buffer: rows are written in blocks of this size.
+constexpr std::streamsize kCsvBlock = std::streamsize{1} << 18;
+
+// Threads that format the CSV, at most: enough to keep up with the report
+// of a large study.
+constexpr unsigned kMostCsvWorkers = 6;
+
+// Stops the CSV workers when it goes out of scope.
+struct WorkersStop {
+  std::unique_ptr<CsvWorkers>& workers;
+  ~WorkersStop() { workers.reset(); }
+};
 
 class BatchStudy {
  public:
@@ -281,6 +295,9 @@ class BatchStudy {
         return status;
       }
     }
+    // The workers read the case: they stop before the study leaves, however it leaves.
+    const WorkersStop workers_stop{csv_workers_};
+    start_csv_workers(data, faults);
     for (std::size_t i = 0; i < faults.size(); ++i) {
       stop_if_interrupted();
       const PlacedFault& f = faults[i];
@@ -318,6 +335,7 @@ class BatchStudy {
       tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f, table_only);
       if (page_) draw_fault(data, ws.fault_spec, ws.results);
     }
+    finish_csv_workers();
     if (rating_.ratings_given) write_duties(data);
     stop_if_interrupted();
     io.close(UNIT_REPORT);
@@ -328,6 +346,7 @@ class BatchStudy {
 
   // A study that stops before its end leaves every older output as it was.
   void discard_outputs() {
+    csv_workers_.reset();
     if (report_) report_->discard();
     if (csv_) {
       csv_stream_->close();
@@ -519,7 +538,12 @@ class BatchStudy {
       csv_.reset();
       return EXIT_INPUT_ERROR;
     }
-    csv_stream_ = std::make_unique<std::ofstream>(csv_->path(), std::ios::out | std::ios::trunc);
+    // The rows are collected in a block of the report's size and each full
+    // block goes to the file in one write.
+    csv_block_ = std::make_unique<char[]>(kCsvBlock);
+    csv_stream_ = std::make_unique<std::ofstream>();
+    csv_stream_->rdbuf()->pubsetbuf(csv_block_.get(), kCsvBlock);
+    csv_stream_->open(csv_->path(), std::ios::out | std::ios::trunc);
     if (*csv_stream_) write_csv_header(*csv_stream_);
     if (!*csv_stream_) {
       diagnose("no se puede crear el archivo " + quoted(cl_.csv_file));
@@ -719,7 +743,15 @@ class BatchStudy {
       figures = fault_figures(number, fault_spec, results, bus, cl_.rating);
       rating_.faults.push_back(figures);
     }
-    if (csv_) {
+    if (csv_workers_) {
+      // The rows are the workers', and the stream theirs until they finish:
+      // a writing that failed stops the study.
+      int error = 0;
+      if (csv_workers_->failed(error)) {
+        errno = error;
+        throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
+      }
+    } else if (csv_) {
       errno = 0;
       if (fault_point_only) {
         write_csv_fault_point(*csv_stream_, number, data, fault_spec, results, placed.place,
@@ -734,6 +766,39 @@ class BatchStudy {
       }
       if (!*csv_stream_) throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
     }
+  }
+
+  // The CSV rows of a study of many faults formatted on worker threads,
+  // where the processors allow.  A rating study changes the case's
+  // prefault voltage from fault to fault, so its rows are formatted here.
+  void start_csv_workers(const CaseData& data, const std::vector<PlacedFault>& faults) {
+    if (!csv_ || cl_.rating.given || faults.size() < 2) return;
+    // The workers compute each fault again on the dense network of the
+    // case: a factorised network, or a fault on a derived one, stays with
+    // the study.
+    if (factorised_) return;
+    for (const PlacedFault& f : faults) {
+      if (!f.change.changes_nothing()) return;
+    }
+    const unsigned workers = cl_.csv_workers >= 0 ? static_cast<unsigned>(cl_.csv_workers)
+                                                  : csv_worker_count(kMostCsvWorkers);
+    if (workers == 0) return;
+    std::vector<FaultSpec> fault_specs;
+    fault_specs.reserve(faults.size());
+    for (const PlacedFault& f : faults) fault_specs.push_back(f.fault_spec);
+    csv_workers_ =
+        std::make_unique<CsvWorkers>(data, std::move(fault_specs), workers, *csv_stream_);
+  }
+
+  // Every fault's rows in the CSV file, once the workers are done.
+  void finish_csv_workers() {
+    if (!csv_workers_) return;
+    int error = 0;
+    if (!csv_workers_->finish(error)) {
+      errno = error;
+      throw OutputError(csv_write_failure(), "ERROR AL ESCRIBIR EL ARCHIVO CSV");
+    }
+    csv_workers_.reset();
   }
 
   // Where a file named on the command line or by the case is opened.
@@ -762,10 +827,12 @@ class BatchStudy {
   ImpedanceColumns columns_;
   int columns_bus_ = 0;
   std::unique_ptr<StagedOutput> csv_;
+  std::unique_ptr<char[]> csv_block_;  // the CSV file's buffer, before its stream
   std::unique_ptr<std::ofstream> csv_stream_;
   std::unique_ptr<StagedOutput> page_file_;  // --html
   std::unique_ptr<FaultPage> page_;
   std::string page_document_;
+  std::unique_ptr<CsvWorkers> csv_workers_;  // declared last: stopped first
 };
 
 }  // namespace

@@ -32,6 +32,9 @@ struct BatchOptions {
   RatingOptions rating;     // --iec and the options of a rating study
   bool sparse = false;      // --sparse: the factorised network for any case
   bool full_report = false; // --full-report: every fault's report with --all-buses on a large case
+  // Threads that format the CSV beside the study: -1 as many as the
+  // processors allow (batch/csv_workers.h), 0 none.  The same bytes either way.
+  int csv_workers = -1;
 };
 
 // Runs the study `cl` describes and returns the exit status.  `in` is read only for "--faults -".  Diagnostics go to `errors`

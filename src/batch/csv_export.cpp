@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <ostream>
 #include <string_view>
 
+#include "batch/csv_number.h"
 #include "io/record_io.h"
 #include "io/utf8_text.h"
 #include "rating/base_quantities.h"
@@ -19,11 +21,17 @@ namespace {
 // The text of a number with a decimal point, added where it has none
 // ("0" becomes "0.0", "1e+10" becomes "1.0e+10").
 void append_with_point(std::string& line, std::string_view text) {
-  if (text.find('.') != std::string_view::npos) {
-    line += text;
-    return;
+  std::size_t exponent = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      line += text;
+      return;
+    }
+    if (text[i] == 'e') {
+      exponent = i;
+      break;
+    }
   }
-  const std::size_t exponent = std::min(text.find('e'), text.size());
   line += text.substr(0, exponent);
   line += ".0";
   line += text.substr(exponent);
@@ -33,10 +41,28 @@ void append_with_point(std::string& line, std::string_view text) {
 // always with a decimal point ("0.0", "1.0e+10"), so that a reader that
 // guesses a column's type from its text (pandas, a spreadsheet) takes every
 // value for a real number, even where all of them happen to be whole.
+// Written at `out`, which has room for kNineDigitRoom + 2 bytes; returns
+// the end.
+char* write_number(char* out, float value) {
+  char* const end = nine_digit_text(out, value);
+  char* exponent = end;
+  for (char* c = out; c != end; ++c) {
+    if (*c == '.') return end;
+    if (*c == 'e') {
+      exponent = c;
+      break;
+    }
+  }
+  std::memmove(exponent + 2, exponent, static_cast<std::size_t>(end - exponent));
+  exponent[0] = '.';
+  exponent[1] = '0';
+  return end + 2;
+}
+
 void append_number(std::string& line, float value) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 9);
-  append_with_point(line, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  char buf[kNineDigitRoom + 2];
+  const char* const end = write_number(buf, value);
+  line.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 // A figure worked in double precision (the rating study's): nine
@@ -82,20 +108,27 @@ std::string head(const std::string& fault, std::string_view quantity, int number
   return h;
 }
 
+// One row: the head, the component and the four numbers of `z`, built in
+// `line` (its room reused from row to row) and handed to `out` whole.
 void row(std::ostream& out, std::string& line, const std::string& head,
          std::string_view component, Complex z) {
-  line = head;
-  line += component;
-  line += ',';
-  append_number(line, z.re);
-  line += ',';
-  append_number(line, z.im);
-  line += ',';
-  append_number(line, modulus(z));
-  line += ',';
-  append_number(line, angle_of(z));
-  line += '\n';
-  out << line;
+  constexpr std::size_t kNumberRoom = kNineDigitRoom + 3;  // its text, ".0" and a comma
+  line.resize(head.size() + component.size() + 1 + 4 * kNumberRoom);
+  char* at = line.data();
+  std::memcpy(at, head.data(), head.size());
+  at += head.size();
+  std::memcpy(at, component.data(), component.size());
+  at += component.size();
+  *at++ = ',';
+  at = write_number(at, z.re);
+  *at++ = ',';
+  at = write_number(at, z.im);
+  *at++ = ',';
+  at = write_number(at, modulus(z));
+  *at++ = ',';
+  at = write_number(at, angle_of(z));
+  *at++ = '\n';
+  out.write(line.data(), at - line.data());
 }
 
 // The sequence and phase values of one bus or element end.
