@@ -15,10 +15,11 @@ namespace kestro {
 namespace {
 
 const Layout kTitle("(A72)");
-const Layout kHeader("(5I6,F8.4)");
+const Layout kHeader("(5I6,F8.4,I6)");
 const Layout kLineRecord("(2A6,12X,4F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
+const Layout kSettingRecord("(2A6,1X,A2,1X,F7.4)");
 
 // What each line of the case holds and the names of its columns, as the
 // data listing heads them, for the diagnostic of a line that cannot be read.
@@ -30,7 +31,8 @@ const FieldNames kHeaderCaptionNames{"leyenda de la cabecera (NB NL NT NG IH V(P
 const FieldNames kCaptionNames{"leyenda de una seccion", kCaptionField};
 constexpr std::string_view kHeaderFields[] = {
     "Numero de Barras",      "Numero de Lineas",          "Numero de Transformadores",
-    "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)"};
+    "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)",
+    "Numero de Ajustes de Trafos"};
 const FieldNames kHeaderNames{"cabecera: NB NL NT NG IH V(PU)", kHeaderFields};
 constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1"};
 const FieldNames kLineNames{"datos de una linea", kLineFields};
@@ -42,6 +44,8 @@ constexpr std::string_view kGeneratorFields[] = {
     "BARRA", "segunda barra (NEUTRO)", "CONEXION DEVANADO", "Ro", "Xo", "R1", "X1", "R2", "X2",
     "Rn",    "Xn"};
 const FieldNames kGeneratorNames{"datos de un generador", kGeneratorFields};
+constexpr std::string_view kSettingFields[] = {"BARRA INIC.", "BARRA FINAL", "IH", "RELACION"};
+const FieldNames kSettingNames{"ajuste de un transformador", kSettingFields};
 
 // The lines of the file: two titles, the header's caption and the header,
 // then each section's caption followed by its records.  Element k (lines
@@ -77,6 +81,16 @@ constexpr float kHighestPrefaultVoltage = 2.0f;
       field_place(at, fields.first_column + i * fields.width, fields.width, &names,
                   fields.first_item + i);
   throw IoError(place + ": " + why, IoFault::kBadValue, UNIT_CASE);
+}
+
+// Refuses the field of `width` columns from `column` (counted from 0) of
+// line `line`, item `item` of the record.
+[[noreturn]] void refuse_field(const CaseData& data, long line, std::size_t column,
+                               std::size_t width, const FieldNames& names, std::size_t item,
+                               const std::string& why) {
+  const ReadPlace at{file_name_of(data.case_file_name.view()), false, line, {}, false};
+  throw IoError(field_place(at, column, width, &names, item) + ": " + why, IoFault::kBadValue,
+                UNIT_CASE);
 }
 
 // A number of the case that is no finite number (an exponent beyond the
@@ -144,7 +158,8 @@ std::vector<std::string> read_case_header(RecordIo& io, CaseData& data) {
   SpacedFields spaced;
   io.read(UNIT_CASE, kHeader,
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
-           in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage)},
+           in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage),
+           in(data.setting_count)},
           kHeaderNames, spaced);
   const float v = data.prefault_voltage;
   check_finite(data, kHeaderLine, kHeaderNumbers, &v, 1, kHeaderNames);
@@ -235,6 +250,95 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k) {
   normalise_generator_code(data.conn_from[k]);
   if (data.to_name[k] == std::string_view("      ")) data.to_name[k].assign(NEUTRAL_NAME);
   return r;
+}
+
+namespace {
+
+// The columns of a settings record (from 0): the two names, the clock
+// index and the ratio.
+constexpr std::size_t kSettingNamesColumn = 0;
+constexpr std::size_t kSettingClockColumn = 13;
+constexpr std::size_t kSettingRatioColumn = 16;
+constexpr std::size_t kSettingRatioWidth = 7;
+
+// The ratios a setting takes: above 0.5 and at most 2 (0, or a blank
+// field, stands for 1).
+constexpr float kLowestRatio = 0.5f;
+constexpr float kHighestRatio = 2.0f;
+
+// The clock index written in the two columns `text`: false for two blanks,
+// the index otherwise; anything but a whole number from 0 to 11 is refused.
+bool clock_written(const CaseData& data, long line, const Chars<2>& text, std::int32_t& index) {
+  std::string digits;
+  for (const char c : text.bytes) {
+    if (c != ' ') digits += c;
+  }
+  if (digits.empty()) return false;
+  int value = -1;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size() || value < 0 || value > 11) {
+    refuse_field(data, line, kSettingClockColumn, 2, kSettingNames, 2,
+                 "el índice horario es un entero de 0 a 11 (en blanco vale el IH de la "
+                 "cabecera)");
+  }
+  index = value;
+  return true;
+}
+
+bool same_kind(const ConnectionCode& a, const ConnectionCode& b) {
+  const auto wye = [](const ConnectionCode& c) { return c == GROUNDED_WYE || c == ISOLATED_WYE; };
+  return wye(a) == wye(b);
+}
+
+}  // namespace
+
+int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bool>& taken) {
+  BusName from{};
+  BusName to{};
+  Chars<2> clock{};
+  float ratio = 0.0f;
+  const long line = data.setting_line(i);
+  io.read(UNIT_CASE, kSettingRecord, {in(from), in(to), in(clock), in(ratio)}, kSettingNames);
+  int k = 0;
+  bool any = false;
+  for (const int t : data.transformer_range()) {
+    if (!(data.from_name[t] == from) || !(data.to_name[t] == to)) continue;
+    any = true;
+    if (!taken[static_cast<std::size_t>(t)]) {
+      k = t;
+      break;
+    }
+  }
+  if (k == 0) {
+    std::string ends = "de ";
+    ends += from.view();
+    ends += " a ";
+    ends += to.view();
+    refuse_field(data, line, kSettingNamesColumn, 12, kSettingNames, 0,
+                 any ? "cada transformador " + ends + " ya tiene su ajuste"
+                     : "ningún transformador va " + ends + " (las barras en el orden de su registro)");
+  }
+  std::int32_t index = 0;
+  const bool own = clock_written(data, line, clock, index);
+  if (own && index % 2 != 0 && same_kind(data.conn_from[k], data.conn_to[k])) {
+    refuse_field(data, line, kSettingClockColumn, 2, kSettingNames, 2,
+                 "un transformador de dos estrellas o dos triángulos solo desfasa un índice par");
+  }
+  if (!std::isfinite(ratio)) {
+    refuse_field(data, line, kSettingRatioColumn, kSettingRatioWidth, kSettingNames, 3,
+                 "número demasiado grande (el mayor es 3.4E+38)");
+  }
+  if (ratio != 0.0f && !(ratio > kLowestRatio && ratio <= kHighestRatio)) {
+    refuse_field(data, line, kSettingRatioColumn, kSettingRatioWidth, kSettingNames, 3,
+                 shown_value(ratio) +
+                     " no es una relación de transformación: debe ser mayor que 0.5 y no pasar "
+                     "de 2 (0 o en blanco vale 1)");
+  }
+  taken[static_cast<std::size_t>(k)] = true;
+  data.own_clock[k] = own;
+  data.clock_index[k] = own ? index : 0;
+  data.ratio[k] = ratio;
+  return k;
 }
 
 }  // namespace kestro

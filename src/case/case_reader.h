@@ -46,6 +46,15 @@ RecordValues read_transformer_record(RecordIo& io, CaseData& data, int k);
 // One generator record into element k; Ro, Xo, R1, X1, R2, X2, Rn, Xn as read.
 RecordValues read_generator_record(RecordIo& io, CaseData& data, int k);
 
+// Record i (from 1) of the transformer settings section: the two names of
+// a transformer's record, its clock index (two blanks: the header's) and
+// its turns ratio (0 or blank: 1).  It sets the first transformer with
+// those ends, in that order, that `taken` (indexed by element) does not
+// hold yet, marks it taken and returns its element number.  A setting that
+// names no such transformer, an index outside 0 to 11 (or odd between two
+// windings of one kind), or a ratio outside 0.5 to 2 is refused.
+int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bool>& taken);
+
 // The code normalisations, applied by the readers.
 void normalise_transformer_code(ConnectionCode& code);
 void normalise_generator_code(ConnectionCode& code);

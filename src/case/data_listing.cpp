@@ -1,6 +1,7 @@
 #include "case/data_listing.h"
 
 #include <string>
+#include <vector>
 
 #include "case/case_reader.h"
 #include "case/listing_warnings.h"
@@ -22,6 +23,16 @@ const Layout kSystemElements(
     "T6,'Indice Horario de Trafos YD ... =',I3,/,"
     "T6,'N\xA3mero de Generadores ......... =',I3,/,"
     "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
+// The same with the count of transformer settings, for a case that has them.
+const Layout kSystemElementsWithSettings(
+    "(/,/,T6,'ELEMENTOS COMPONENTES DEL SISTEMA:',/,/,"
+    "T6,'N\xA3mero de Barras .............. =',I3,/,"
+    "T6,'N\xA3mero de L\xA1neas .............. =',I3,/,"
+    "T6,'N\xA3mero de Transformadores ..... =',I3,/,"
+    "T6,'Indice Horario de Trafos YD ... =',I3,/,"
+    "T6,'N\xA3mero de Generadores ......... =',I3,/,"
+    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,"
+    "T6,'N\xA3mero de Ajustes de Trafos ... =',I3,/,/)");
 const Layout kRule("(T5,70('-'))");
 // The columns of the counts in kSystemElements, and of its prefault voltage.
 constexpr int kCountColumns = 3;
@@ -55,6 +66,17 @@ const Layout kGeneratorHeadings[] = {
 };
 const Layout kGeneratorRow("(T6,A6,T16,A2,4X,4(2X,F5.3,1X,F5.3))");
 
+const Layout kSettingHeadings[] = {
+    Layout("(/,/,T5,20('-'),' AJUSTES  DE  TRANSFORMADORES ',20('-'),/)"),
+    Layout("(T5,'BARRA',T12,'BARRA',T19,'GRUPO',T28,'INDICE',T38,'RELACION')"),
+    Layout("(T5,'INIC.',T12,'FINAL',T19,'CONEX',T28,'HORARIO',T38,'(PU)')"),
+    kRule,
+};
+const Layout kSettingRow("(T5,A6,T12,A6,T19,A2,'/',A2,T30,I3,T38,F6.4)");
+// The form of the ratio in kSettingRow.
+constexpr int kRatioColumns = 6;
+constexpr int kRatioDecimals = 4;
+
 const Layout kTwoBlanks("('  ')");
 const Layout kEndRule("(T28,24('-'))");
 const Layout kEndTitle("(T30,'FIN LISTADO DE DATOS')");
@@ -83,7 +105,8 @@ std::string capacity_fault(const CaseData& d) {
   const Count counts[] = {{"BARRAS", d.bus_count},
                           {"LINEAS", d.line_count},
                           {"TRANSFORMADORES", d.transformer_count},
-                          {"GENERADORES", d.generator_count}};
+                          {"GENERADORES", d.generator_count},
+                          {"AJUSTES DE TRAFOS", d.setting_count}};
   for (const Count& c : counts) {
     if (c.value < 0) {
       return std::string("EL NUMERO DE ") + c.what + " (" + std::to_string(c.value) +
@@ -99,6 +122,10 @@ std::string capacity_fault(const CaseData& d) {
   if (elements > MAX_ELEMENTS) {
     return "LINEAS + TRANSFORMADORES + GENERADORES (" + std::to_string(elements) +
            ") SUPERA EL MAXIMO DE " + std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
+  }
+  if (d.setting_count > d.transformer_count) {
+    return "EL NUMERO DE AJUSTES DE TRAFOS (" + std::to_string(d.setting_count) +
+           ") SUPERA EL DE TRANSFORMADORES (" + std::to_string(d.transformer_count) + ")";
   }
   return {};
 }
@@ -137,7 +164,8 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
                 {"Numero de Lineas", data.line_count},
                 {"Numero de Transformadores", data.transformer_count},
                 {"Indice Horario de Trafos YD", data.yd_clock_index},
-                {"Numero de Generadores", data.generator_count}};
+                {"Numero de Generadores", data.generator_count},
+                {"Numero de Ajustes de Trafos", data.setting_count}};
   for (const auto& c : counts) warnings.check_listed(c.value, kCountColumns, c.name, kHeaderLine);
   warnings.check_listed(data.prefault_voltage, kVoltageColumns, kVoltageDecimals,
                         "Tension de prefalla (PU)", kHeaderLine);
@@ -158,7 +186,13 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   const OutItems counts = {out(data.bus_count),       out(data.line_count),
                            out(data.transformer_count), out(data.yd_clock_index),
                            out(data.generator_count), out(data.prefault_voltage)};
-  io.write(UNIT_SCREEN, kSystemElements, counts);
+  const OutItems with_settings = {out(data.bus_count),       out(data.line_count),
+                                  out(data.transformer_count), out(data.yd_clock_index),
+                                  out(data.generator_count), out(data.prefault_voltage),
+                                  out(data.setting_count)};
+  const bool settings = data.setting_count > 0;
+  const Layout& elements = settings ? kSystemElementsWithSettings : kSystemElements;
+  io.write(UNIT_SCREEN, elements, settings ? with_settings : counts);
   const ListingWarnings warnings = header_warnings(data, spaced);
   warnings.write(io, UNIT_SCREEN);
   const std::string fault = capacity_fault(data);
@@ -169,7 +203,7 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   }
   confirm(io, data);
   if (rejected(data)) return std::nullopt;
-  io.write(UNIT_REPORT, kSystemElements, counts);
+  io.write(UNIT_REPORT, elements, settings ? with_settings : counts);
   warnings.write(io, UNIT_REPORT);
   return std::nullopt;
 }
@@ -231,6 +265,23 @@ void generator_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
   });
 }
 
+// The transformer settings, when the case has them: each record read, its
+// transformer listed with the clock index and the ratio it now has.
+void setting_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  std::vector<bool> taken(MAX_ELEMENTS + 1, false);
+  element_section(io, data, confirm, kSettingHeadings, ElementRange{1, data.setting_count},
+                  [&](int i, ListingWarnings& warnings) {
+    const int k = read_transformer_setting(io, data, i, taken);
+    const float ratio = data.ratio_of(k);
+    warnings.check_listed(ratio, kRatioColumns, kRatioDecimals, "RELACION",
+                          data.setting_line(i));
+    const std::int32_t clock = data.own_clock[k] ? data.clock_index[k] : data.yd_clock_index;
+    write_both(io, kSettingRow,
+               {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
+                out(data.conn_to[k]), out(clock), out(ratio)});
+  });
+}
+
 }  // namespace
 
 void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"); }
@@ -247,6 +298,8 @@ std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection co
   transformer_section(io, data, confirm);
   if (rejected(data)) return std::nullopt;
   generator_section(io, data, confirm);
+  if (rejected(data) || data.setting_count <= 0) return std::nullopt;
+  setting_section(io, data, confirm);
   return std::nullopt;
 }
 

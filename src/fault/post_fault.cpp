@@ -44,15 +44,18 @@ Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
 // sides passes it through like a line: the branch current found from both
 // bus voltages stays.  In both cases the grounded neutral carries the
 // zero-sequence current of the three phases, three times I0.
+// `seen` is the factor on z0 as seen from this end: t^2 at the first winding
+// of a transformer of turns ratio t, 1 at the second.
 void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& other, Complex bus_v0,
-                           Complex z0, Complex& i0, Complex& neutral) {
+                           Complex z0, long double seen, Complex& i0, Complex& neutral) {
   if (own == DELTA || own == ISOLATED_WYE) {
     i0 = Complex{0.0f, 0.0f};
   } else if (own == GROUNDED_WYE) {
     if (other == ISOLATED_WYE) {
       i0 = Complex{0.0f, 0.0f};
     } else if (other == DELTA && !is_zero(z0)) {
-      i0 = (Wide(bus_v0) / Wide(z0)).stored();
+      i0 = seen == 1.0L ? (Wide(bus_v0) / Wide(z0)).stored()
+                        : (Wide(bus_v0) / (seen * Wide(z0))).stored();
       neutral = (3.0L * Wide(i0)).stored();
     } else if (other == GROUNDED_WYE) {
       neutral = (3.0L * Wide(i0)).stored();
@@ -110,6 +113,25 @@ void branch_currents(Complex v_from, Complex v_to, const Wide& z, Complex& from,
   to = ((Wide(v_to) - Wide(v_from)) / z).stored();
 }
 
+// The same for a transformer of turns ratio t (its impedance on the second
+// winding's side of an ideal t : 1 transformer): the first end carries
+// (V_from - t V_to) / (t^2 z), the second (V_to - V_from / t) / z.  The
+// network carries no current before the fault, so the currents are those
+// of the changes the fault makes to the voltages: `before` (the prefault
+// voltage in the positive sequence, 0 in the others) is taken off first.
+// Across a ratio of 1 the prefault voltage would cancel anyway.
+void tapped_branch_currents(Complex v_from, Complex v_to, const Wide& z, long double t,
+                            const Wide& before, Complex& from, Complex& to) {
+  if (t == 1.0L) {
+    branch_currents(v_from, v_to, z, from, to);
+    return;
+  }
+  const Wide dv_from = Wide(v_from) - before;
+  const Wide dv_to = Wide(v_to) - before;
+  from = ((dv_from - t * dv_to) / ((t * t) * z)).stored();
+  to = ((dv_to - (1.0L / t) * dv_from) / z).stored();
+}
+
 // Branch sequence currents, from the unturned voltages.  A transformer
 // stores no negative-sequence impedance and a line's equals its positive
 // one, so the negative sequence flows through z1.  A branch with no
@@ -120,10 +142,18 @@ void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved
     const int f = data.from_bus[b];
     const int t = data.to_bus[b];
     const Wide z1 = data.z1[b];
-    branch_currents(r.bus_v1[f], r.bus_v1[t], z1, r.i1_from[b], r.i1_to[b]);
-    if (solved.negative) branch_currents(r.bus_v2[f], r.bus_v2[t], z1, r.i2_from[b], r.i2_to[b]);
+    const long double ratio = data.ratio_of(b);
+    const Wide prefault(data.prefault_voltage, 0.0L);
+    const Wide none;
+    tapped_branch_currents(r.bus_v1[f], r.bus_v1[t], z1, ratio, prefault, r.i1_from[b],
+                           r.i1_to[b]);
+    if (solved.negative) {
+      tapped_branch_currents(r.bus_v2[f], r.bus_v2[t], z1, ratio, none, r.i2_from[b],
+                             r.i2_to[b]);
+    }
     if (solved.zero && !is_zero(data.z0[b])) {
-      branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], r.i0_from[b], r.i0_to[b]);
+      tapped_branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], ratio, none, r.i0_from[b],
+                             r.i0_to[b]);
     }
   }
 }
@@ -175,9 +205,10 @@ void solve_winding_zero_sequence(const CaseData& data, FaultResults& r) {
   for (const int b : data.transformer_range()) {
     const int f = data.from_bus[b];
     const int t = data.to_bus[b];
+    const long double ratio = data.ratio_of(b);
     winding_zero_sequence(data.conn_from[b], data.conn_to[b], r.bus_v0[f], data.z0[b],
-                          r.i0_from[b], r.neutral_current_from[b]);
-    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b],
+                          ratio * ratio, r.i0_from[b], r.neutral_current_from[b]);
+    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b], 1.0L,
                           r.i0_to[b], r.neutral_current_to[b]);
   }
 }

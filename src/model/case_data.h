@@ -93,6 +93,9 @@ struct CaseData {
   std::int32_t generator_count;
   std::int32_t yd_clock_index;  // phase shift of the wye-delta transformers, in 30-degree steps
   float prefault_voltage;       // per unit; 0 in the file means 1.0
+  // Records of the transformer settings section (clock index and ratio of
+  // single transformers); 0 when the case has none.
+  std::int32_t setting_count;
 
   Chars<72> title_1;
   Chars<72> title_2;
@@ -110,6 +113,13 @@ struct CaseData {
   Complex z2[MAX_ELEMENTS + 1];
   std::int32_t from_bus[MAX_ELEMENTS + 1];
   std::int32_t to_bus[MAX_ELEMENTS + 1];
+  // Settings of transformer k, from the settings section: its own clock
+  // index when own_clock[k] is set (otherwise the header's applies), and
+  // its ratio, the per-unit turns ratio of the first winding to the
+  // second (0, as the workspace starts, stands for 1).
+  bool own_clock[MAX_ELEMENTS + 1];
+  std::int32_t clock_index[MAX_ELEMENTS + 1];
+  float ratio[MAX_ELEMENTS + 1];
 
   // Bus table: bus_name[n] is the name of bus n.
   BusName bus_name[MAX_BUSES + 1];
@@ -118,6 +128,16 @@ struct CaseData {
   SequenceMatrix seq_matrix_0;
   SequenceMatrix seq_matrix_1;
   SequenceMatrix seq_matrix_2;
+
+  // Whether some transformer has a clock index of its own.
+  bool has_own_clocks() const {
+    for (const int k : transformer_range()) {
+      if (own_clock[k]) return true;
+    }
+    return false;
+  }
+  // The turns ratio of element k: 1 unless a setting gives another.
+  float ratio_of(int k) const { return ratio[k] == 0.0f ? 1.0f : ratio[k]; }
 
   int element_count() const { return line_count + transformer_count + generator_count; }
 
@@ -158,6 +178,9 @@ struct CaseData {
     if (transformer_range().contains(k)) return 6L + k;
     return 7L + k;
   }
+  // The line of record i (from 1) of the transformer settings section,
+  // which follows the generators and its own caption.
+  long setting_line(int i) const { return 8L + element_rows() + i; }
 };
 
 // The four fault types, in the order of the menu that offers them.

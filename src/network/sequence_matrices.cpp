@@ -41,25 +41,48 @@ void add_series(Target& t, Sequence s, std::int32_t d, std::int32_t e, const Y& 
   t.add(s, e, d, minus_y);
 }
 
+// A transformer of turns ratio t (first winding to second, per unit) is its
+// series admittance y on the second winding's side of an ideal t : 1
+// transformer: seen from the first winding's bus the admittance is y / t^2,
+// and the two buses are joined by -y / t.  A ratio of 1 gives the plain
+// series branch.  Target::divided(y, d) is y / d as the target holds it.
+template <class Target, class Y>
+void add_tapped_series(Target& t, Sequence s, std::int32_t d, std::int32_t e, const Y& y,
+                       long double ratio) {
+  if (ratio == 1.0L) {
+    add_series(t, s, d, e, y);
+    return;
+  }
+  add_shunt(t, s, d, t.divided(y, ratio * ratio));
+  add_shunt(t, s, e, y);
+  if (!has_row(d) || !has_row(e)) return;
+  const Y minus_y = negated(t.divided(y, ratio));
+  t.add(s, d, e, minus_y);
+  t.add(s, e, d, minus_y);
+}
+
 // Zero-sequence current passes a transformer winding only through a
 // grounded neutral ("YN"), and reaches the other side only if that side can
 // carry it as well: a delta lets it circulate inside the winding, so a
 // YN-delta unit is a path to ground at its wye side; an isolated wye ("Y ")
-// on either side blocks it altogether.
+// on either side blocks it altogether.  The ratio acts as in the other
+// sequences: a path to ground at the first winding is y0 / t^2.
 template <class Target>
 void add_transformer_zero_sequence(Target& t, const CaseData& data, int k) {
   const std::int32_t d = data.from_bus[k];
   const std::int32_t e = data.to_bus[k];
   const ConnectionCode& from = data.conn_from[k];
   const ConnectionCode& to = data.conn_to[k];
+  const long double ratio = data.ratio_of(k);
   const auto y0 = t.admittance_of(data.z0[k]);
-  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(t, Sequence::zero, d, y0);
-  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(t, Sequence::zero, e, y0);
-  if (from == GROUNDED_WYE && to == GROUNDED_WYE && has_row(d) && has_row(e)) {
-    const auto minus_y0 = negated(y0);
-    t.add(Sequence::zero, d, e, minus_y0);
-    t.add(Sequence::zero, e, d, minus_y0);
+  if (from == GROUNDED_WYE && to == GROUNDED_WYE) {
+    add_tapped_series(t, Sequence::zero, d, e, y0, ratio);
+    return;
   }
+  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) {
+    add_shunt(t, Sequence::zero, d, ratio == 1.0L ? y0 : t.divided(y0, ratio * ratio));
+  }
+  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(t, Sequence::zero, e, y0);
 }
 
 // A line or a transformer in the positive and the negative sequence: a
@@ -67,8 +90,9 @@ void add_transformer_zero_sequence(Target& t, const CaseData& data, int k) {
 template <class Target>
 void add_branch_positive_negative(Target& t, const CaseData& data, int k) {
   const auto y1 = t.admittance_of(data.z1[k]);
-  add_series(t, Sequence::positive, data.from_bus[k], data.to_bus[k], y1);
-  add_series(t, Sequence::negative, data.from_bus[k], data.to_bus[k], y1);
+  const long double ratio = data.ratio_of(k);
+  add_tapped_series(t, Sequence::positive, data.from_bus[k], data.to_bus[k], y1, ratio);
+  add_tapped_series(t, Sequence::negative, data.from_bus[k], data.to_bus[k], y1, ratio);
 }
 
 template <class Target>
@@ -123,6 +147,9 @@ struct StoredMatrices {
   CaseData& data;
 
   static Complex admittance_of(Complex z) { return admittance(z); }
+  static Complex divided(Complex y, long double d) {
+    return Wide(Wide(y).re / d, Wide(y).im / d).stored();
+  }
   void add(Sequence s, std::int32_t i, std::int32_t j, Complex y) {
     SequenceMatrix& m = sequence_matrix(data, s);
     m.at(i, j) = (Wide(m.at(i, j)) + Wide(y)).stored();
@@ -136,6 +163,7 @@ struct WideTarget {
   WideMatrix& matrix;
 
   static Wide admittance_of(Complex z) { return Wide(1.0L, 0.0L) / Wide(z); }
+  static Wide divided(const Wide& y, long double d) { return Wide(y.re / d, y.im / d); }
   void add(Sequence s, std::int32_t i, std::int32_t j, const Wide& y) {
     if (s == sequence && i <= matrix.order() && j <= matrix.order()) {
       matrix.at(i, j) = matrix.at(i, j) + y;
