@@ -6,6 +6,7 @@
 #include "case/case_reader.h"
 #include "case/listing_warnings.h"
 #include "model/data_error.h"
+#include "model/element_shift.h"
 
 namespace kestro {
 
@@ -275,7 +276,11 @@ void setting_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
     const float ratio = data.ratio_of(k);
     warnings.check_listed(ratio, kRatioColumns, kRatioDecimals, "RELACION",
                           data.setting_line(i));
-    const std::int32_t clock = data.own_clock[k] ? data.clock_index[k] : data.yd_clock_index;
+    // The index the transformer shifts by: a unit between two windings of
+    // one kind takes none from the header.
+    const std::int32_t clock = data.own_clock[k]            ? data.clock_index[k]
+                               : shift_steps(data, k) != 0 ? data.yd_clock_index
+                                                           : 0;
     write_both(io, kSettingRow,
                {out(data.from_name[k]), out(data.to_name[k]), out(data.conn_from[k]),
                 out(data.conn_to[k]), out(clock), out(ratio)});

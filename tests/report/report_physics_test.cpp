@@ -184,31 +184,59 @@ const char* const kBuses[] = {"GEN", "LADOY", "LADOD", "CARGA", "REMOTA"};
 // leaves through the lines and transformers plus, at the faulted bus, what
 // flows into the fault.  Each table row names first the bus at which its
 // current is measured.
+// At `bus`, in each phase, what the machines there deliver equals what
+// leaves through the lines and transformers plus, at the faulted bus, what
+// flows into the fault.
+void expect_kirchhoff_at(const Fault& f, const std::string& bus) {
+  for (int p = 0; p < 3; ++p) {
+    const auto u = static_cast<std::size_t>(p);
+    C balance;
+    double error = 0.001;  // single-precision storage of the terms
+    auto take = [&](const Printed& x, double sign) {
+      balance += sign * x.value;
+      error += x.error;
+    };
+    for (const auto* rows : {&f.phase_lines, &f.phase_transformers}) {
+      for (const Row& r : *rows) {
+        if (r.name1 == bus) take(r.pairs[u], 1.0);
+      }
+    }
+    for (const Row& r : f.phase_generators) {
+      if (r.name1 == bus) take(r.pairs[u], -1.0);
+    }
+    if (f.bus == bus) take(f.phase_current[p], 1.0);
+    EXPECT_LT(std::abs(balance), error)
+        << "fault at " << f.bus << ", bus " << bus << ", phase " << char('a' + p);
+  }
+}
+
 TEST_F(PrintedReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
   ASSERT_EQ(faults().size(), 5u);
   for (const Fault& f : faults()) {
-    for (const char* bus : kBuses) {
-      for (int p = 0; p < 3; ++p) {
-        const auto u = static_cast<std::size_t>(p);
-        C balance;
-        double error = 0.001;  // single-precision storage of the terms
-        auto take = [&](const Printed& x, double sign) {
-          balance += sign * x.value;
-          error += x.error;
-        };
-        for (const auto* rows : {&f.phase_lines, &f.phase_transformers}) {
-          for (const Row& r : *rows) {
-            if (r.name1 == bus) take(r.pairs[u], 1.0);
-          }
-        }
-        for (const Row& r : f.phase_generators) {
-          if (r.name1 == bus) take(r.pairs[u], -1.0);
-        }
-        if (f.bus == bus) take(f.phase_current[p], 1.0);
-        EXPECT_LT(std::abs(balance), error)
-            << "fault at " << f.bus << ", bus " << bus << ", phase " << char('a' + p);
-      }
+    for (const char* bus : kBuses) expect_kirchhoff_at(f, bus);
+  }
+}
+
+// The same in the report of a case whose transformers have clock indices
+// of their own (11 and 5 beside the header's 1) and one a turns ratio of
+// 0.965 on a loop (golden run report-transformer-settings): the currents
+// of every unit, at both its ends, turned by its own shift and scaled by
+// its ratio, must still meet at each bus.
+TEST(TransformerSettingsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-transformer-settings" / "AJUSTES.SAL.expected"));
+  ASSERT_EQ(faults.size(), 3u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2"}) {
+      expect_kirchhoff_at(f, bus);
     }
+    // The unit with the ratio carries 1 / 0.965 times more at its first end.
+    ASSERT_EQ(f.seq_transformers.size(), 10u);
+    const Printed& first = f.seq_transformers[8].pairs[1];
+    const Printed& second = f.seq_transformers[9].pairs[1];
+    EXPECT_LT(std::abs(std::abs(first.value) * 0.965 - std::abs(second.value)),
+              first.error + second.error)
+        << f.bus;
   }
 }
 
