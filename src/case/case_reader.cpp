@@ -16,7 +16,7 @@ namespace {
 
 const Layout kTitle("(A72)");
 const Layout kHeader("(5I6,F8.4,I6)");
-const Layout kLineRecord("(2A6,12X,4F7.4)");
+const Layout kLineRecord("(2A6,12X,6F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
 const Layout kSettingRecord("(2A6,1X,A2,1X,F7.4)");
@@ -34,7 +34,8 @@ constexpr std::string_view kHeaderFields[] = {
     "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)",
     "Numero de Ajustes de Trafos"};
 const FieldNames kHeaderNames{"cabecera: NB NL NT NG IH V(PU)", kHeaderFields};
-constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1"};
+constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1",
+                                            "B1", "B0"};
 const FieldNames kLineNames{"datos de una linea", kLineFields};
 constexpr std::string_view kTransformerFields[] = {
     "BARRA INIC.", "BARRA FINAL", "GRUPO CONEX inicial", "GRUPO CONEX final", "Ro", "Xo", "R1",
@@ -200,10 +201,20 @@ RecordValues read_line_record(RecordIo& io, CaseData& data, int k, double resist
   float* v = r.v;
   SpacedFields spaced;
   io.read(UNIT_CASE, kLineRecord,
-          {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3])},
+          {in(data.from_name[k]), in(data.to_name[k]), in(v[0]), in(v[1]), in(v[2]), in(v[3]),
+           in(v[4]), in(v[5])},
           kLineNames, spaced);
-  check_finite(data, kLineRecordLine + k, kLineNumbers, v, 4, kLineNames);
-  r.names = std::span(kLineFields).subspan(kLineNumbers.first_item);
+  check_finite(data, kLineRecordLine + k, kLineNumbers, v, 6, kLineNames);
+  for (const std::size_t i : {std::size_t{4}, std::size_t{5}}) {
+    if (v[i] < 0.0f) {
+      refuse_number(data, kLineRecordLine + k, kLineNumbers, i, kLineNames,
+                    shown_value(v[i]) +
+                        " no es una susceptancia capacitiva: no puede ser negativa (en blanco "
+                        "vale 0)");
+    }
+  }
+  // The susceptances are listed apart from the impedances.
+  r.names = std::span(kLineFields).subspan(kLineNumbers.first_item, 4);
   r.spaced = spaced_field_warnings(spaced, kLineNames);
   if (resistance_factor != 1.0) {
     for (const int i : {0, 2}) v[i] = scaled_as_written(v[i], resistance_factor);
@@ -211,6 +222,8 @@ RecordValues read_line_record(RecordIo& io, CaseData& data, int k, double resist
   data.z0[k] = impedance(v[0], v[1]);
   data.z1[k] = impedance(v[2], v[3]);
   data.z2[k] = impedance(v[2], v[3]);
+  data.b1[k] = v[4];
+  data.b0[k] = v[5];
   return r;
 }
 

@@ -37,7 +37,7 @@ std::vector<std::string> read_case_header(RecordIo& io, CaseData& data);
 // One caption line, discarded.
 void skip_caption(RecordIo& io);
 // One line record into element k (the k-th line of the case); Ro, Xo, R1,
-// X1 as read, Ro and R1 times `resistance_factor` (each product rounded
+// X1, B1, B0 as read (names: the first four only), Ro and R1 times `resistance_factor` (each product rounded
 // once to single precision) both in the case and in the values returned.
 RecordValues read_line_record(RecordIo& io, CaseData& data, int k,
                               double resistance_factor = 1.0);

@@ -48,6 +48,19 @@ const Layout kLineHeadings[] = {
 };
 const Layout kLineRow("(T13,A6,T26,A6,T37,F5.3,T45,F5.3,T56,F5.3,T64,F5.3)");
 
+// The shunt susceptances of the lines, listed under the lines only when
+// some line has one.
+const Layout kSusceptanceHeadings[] = {
+    Layout("(/,T5,22('-'),' SUSCEPTANCIA  DE  LINEAS ',22('-'),/)"),
+    Layout("(T14,'BARRA',T26,'BARRA',T40,'B1(pu)',T52,'B0(pu)')"),
+    Layout("(T13,'INICIAL',T26,'FINAL')"),
+    kRule,
+};
+const Layout kSusceptanceRow("(T13,A6,T26,A6,T38,F8.4,T50,F8.4)");
+// The form of the susceptances in kSusceptanceRow.
+constexpr int kSusceptanceColumns = 8;
+constexpr int kSusceptanceDecimals = 4;
+
 const Layout kTransformerHeadings[] = {
     Layout("(/,/,T5,21('-'),' DATOS  DE  TRANSFORMADORES ',21('-'),/)"),
     Layout("(T5,'BARRA',T12,'BARRA',T19,'GRUPO',T29,'Z0(pu)',T41,'Z1(pu)',T53,'ZNi(pu)',"
@@ -212,9 +225,11 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
 // One element section: its headings, its caption line skipped, every
 // record of `range` read and listed by `list_record` (which notes what the
 // listing warns of), the closing rule, the warnings and the confirmation.
-template <typename ListRecord>
+// `list_more` writes what the section shows after its records, if anything.
+template <typename ListRecord, typename ListMore>
 void element_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
-                     const Layout (&headings)[4], ElementRange range, ListRecord list_record) {
+                     const Layout (&headings)[4], ElementRange range, ListRecord list_record,
+                     ListMore list_more) {
   io.clear_screen();
   write_headings(io, headings);
   skip_caption(io);
@@ -223,7 +238,36 @@ void element_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
   write_both(io, kRule);
   warnings.write(io, UNIT_SCREEN);
   warnings.write(io, UNIT_REPORT);
+  list_more();
   confirm(io, data);
+}
+
+template <typename ListRecord>
+void element_section(RecordIo& io, CaseData& data, ConfirmSection confirm,
+                     const Layout (&headings)[4], ElementRange range, ListRecord list_record) {
+  element_section(io, data, confirm, headings, range, list_record, [] {});
+}
+
+// The lines with a shunt susceptance, under their own headings; nothing for
+// a case whose lines have none.
+void list_susceptances(RecordIo& io, const CaseData& data) {
+  bool any = false;
+  for (const int k : data.line_range()) any = any || data.b1[k] != 0.0f || data.b0[k] != 0.0f;
+  if (!any) return;
+  write_headings(io, kSusceptanceHeadings);
+  ListingWarnings warnings;
+  for (const int k : data.line_range()) {
+    if (data.b1[k] == 0.0f && data.b0[k] == 0.0f) continue;
+    warnings.check_listed(data.b1[k], kSusceptanceColumns, kSusceptanceDecimals, "B1",
+                          data.record_line(k));
+    warnings.check_listed(data.b0[k], kSusceptanceColumns, kSusceptanceDecimals, "B0",
+                          data.record_line(k));
+    write_both(io, kSusceptanceRow,
+               {out(data.from_name[k]), out(data.to_name[k]), out(data.b1[k]), out(data.b0[k])});
+  }
+  write_both(io, kRule);
+  warnings.write(io, UNIT_SCREEN);
+  warnings.write(io, UNIT_REPORT);
 }
 
 void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm, double resistance_factor) {
@@ -234,7 +278,7 @@ void line_section(RecordIo& io, CaseData& data, ConfirmSection confirm, double r
     write_both(io, kLineRow,
                {out(data.from_name[k]), out(data.to_name[k]), out(r.v[0]), out(r.v[1]),
                 out(r.v[2]), out(r.v[3])});
-  });
+  }, [&] { list_susceptances(io, data); });
 }
 
 void transformer_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {

@@ -132,6 +132,24 @@ void tapped_branch_currents(Complex v_from, Complex v_to, const Wide& z, long do
   to = ((dv_to - (1.0L / t) * dv_from) / z).stored();
 }
 
+// The current into half of a line's shunt susceptance b at an end of bus
+// voltage v: j b / 2 times the change the fault makes to v (`before` is
+// the prefault voltage in the positive sequence, 0 in the others), since
+// the network carries no current before the fault.
+Complex with_shunt(Complex series, Complex v, const Wide& before, float b) {
+  if (b == 0.0f) return series;
+  const Wide y(0.0L, static_cast<long double>(b) / 2.0L);
+  return (Wide(series) + y * (Wide(v) - before)).stored();
+}
+
+// The end currents of line b in the sequence of `v`, their series parts
+// already in `from` and `to`: each takes its shunt half.
+void add_line_shunt_currents(const CaseData& data, int b, const Complex* v, const Wide& before,
+                             float susceptance, Complex& from, Complex& to) {
+  from = with_shunt(from, v[data.from_bus[b]], before, susceptance);
+  to = with_shunt(to, v[data.to_bus[b]], before, susceptance);
+}
+
 // Branch sequence currents, from the unturned voltages.  A transformer
 // stores no negative-sequence impedance and a line's equals its positive
 // one, so the negative sequence flows through z1.  A branch with no
@@ -154,6 +172,14 @@ void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved
     if (solved.zero && !is_zero(data.z0[b])) {
       tapped_branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], ratio, none, r.i0_from[b],
                              r.i0_to[b]);
+    }
+    if (!data.line_range().contains(b)) continue;
+    add_line_shunt_currents(data, b, r.bus_v1, prefault, data.b1[b], r.i1_from[b], r.i1_to[b]);
+    if (solved.negative) {
+      add_line_shunt_currents(data, b, r.bus_v2, none, data.b1[b], r.i2_from[b], r.i2_to[b]);
+    }
+    if (solved.zero) {
+      add_line_shunt_currents(data, b, r.bus_v0, none, data.b0[b], r.i0_from[b], r.i0_to[b]);
     }
   }
 }

@@ -120,6 +120,10 @@ struct CaseData {
   bool own_clock[MAX_ELEMENTS + 1];
   std::int32_t clock_index[MAX_ELEMENTS + 1];
   float ratio[MAX_ELEMENTS + 1];
+  // Total shunt susceptance of line k in the positive (and negative) and
+  // in the zero sequence, per unit: half of it stands at each end.
+  float b1[MAX_ELEMENTS + 1];
+  float b0[MAX_ELEMENTS + 1];
 
   // Bus table: bus_name[n] is the name of bus n.
   BusName bus_name[MAX_BUSES + 1];

@@ -95,10 +95,26 @@ void add_branch_positive_negative(Target& t, const CaseData& data, int k) {
   add_tapped_series(t, Sequence::negative, data.from_bus[k], data.to_bus[k], y1, ratio);
 }
 
+// Half of a line's shunt susceptance b at each of its ends (the pi model):
+// an admittance j b / 2 to ground.  A line without one adds nothing.
+template <class Target>
+void add_line_shunts(Target& t, Sequence s, const CaseData& data, int k, float b) {
+  if (b == 0.0f) return;
+  const auto y = t.admittance_of_susceptance(b);
+  add_shunt(t, s, data.from_bus[k], y);
+  add_shunt(t, s, data.to_bus[k], y);
+}
+
+// A line: its series impedance in the three sequences, then the halves of
+// its susceptances, B1 in the positive and negative sequences, B0 in the
+// zero sequence.
 template <class Target>
 void add_line(Target& t, const CaseData& data, int k) {
   add_branch_positive_negative(t, data, k);
   add_series(t, Sequence::zero, data.from_bus[k], data.to_bus[k], t.admittance_of(data.z0[k]));
+  add_line_shunts(t, Sequence::positive, data, k, data.b1[k]);
+  add_line_shunts(t, Sequence::negative, data, k, data.b1[k]);
+  add_line_shunts(t, Sequence::zero, data, k, data.b0[k]);
 }
 
 template <class Target>
@@ -147,6 +163,9 @@ struct StoredMatrices {
   CaseData& data;
 
   static Complex admittance_of(Complex z) { return admittance(z); }
+  static Complex admittance_of_susceptance(float b) {
+    return Wide(0.0L, static_cast<long double>(b) / 2.0L).stored();
+  }
   static Complex divided(Complex y, long double d) {
     return Wide(Wide(y).re / d, Wide(y).im / d).stored();
   }
@@ -164,6 +183,9 @@ struct WideTarget {
 
   static Wide admittance_of(Complex z) { return Wide(1.0L, 0.0L) / Wide(z); }
   static Wide divided(const Wide& y, long double d) { return Wide(y.re / d, y.im / d); }
+  static Wide admittance_of_susceptance(float b) {
+    return Wide(0.0L, static_cast<long double>(b) / 2.0L);
+  }
   void add(Sequence s, std::int32_t i, std::int32_t j, const Wide& y) {
     if (s == sequence && i <= matrix.order() && j <= matrix.order()) {
       matrix.at(i, j) = matrix.at(i, j) + y;

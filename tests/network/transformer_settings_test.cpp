@@ -13,120 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "case_text.h"
 #include "test_support.h"
 
 namespace kestro::testing {
 namespace {
-
-// A case file: titles, header (with the settings count in columns 39-44
-// when there are settings), sections and the settings section.
-struct CaseText {
-  int buses = 0;
-  int clock = 1;
-  std::vector<std::string> lines, transformers, generators, settings;
-
-  std::string text() const {
-    char header[64];
-    std::snprintf(header, sizeof header, "%6d%6zu%6zu%6zu%6d  0.0000", buses, lines.size(),
-                  transformers.size(), generators.size(), clock);
-    std::string s = "PRUEBA DE AJUSTES DE TRAFOS\nCASO DE PRUEBA\n    NB    NL    NT    NG    IH  V(PU)\n";
-    s += header;
-    if (!settings.empty()) {
-      char count[8];
-      std::snprintf(count, sizeof count, "%6zu", settings.size());
-      s += count;
-    }
-    s += "\nLINEAS\n";
-    for (const auto& l : lines) s += l + "\n";
-    s += "TRANSFORMADORES\n";
-    for (const auto& t : transformers) s += t + "\n";
-    s += "GENERADORES\n";
-    for (const auto& g : generators) s += g + "\n";
-    if (!settings.empty()) {
-      s += "AJUSTES DE TRANSFORMADORES\n";
-      for (const auto& a : settings) s += a + "\n";
-    }
-    return s;
-  }
-};
-
-struct Fault {
-  std::string bus, r, x, type;
-};
-
-// The answers of a run of case NAME with `faults`: every section accepted.
-std::string answers_for(const CaseText& c, const std::vector<Fault>& faults) {
-  std::string a = "CASO\ns\ns\ns\ns\n";
-  if (!c.settings.empty()) a += "s\n";
-  for (std::size_t i = 0; i < faults.size(); ++i) {
-    const Fault& f = faults[i];
-    a += f.bus + "\n" + f.r + "\n" + f.x + "\n" + f.type + "\n";
-    a += i + 1 < faults.size() ? "s\n" : "n\n";
-  }
-  return a;
-}
-
-struct CaseRun {
-  RunResult result;
-  std::string report;
-};
-
-CaseRun run_case(const CaseText& c, const std::vector<Fault>& faults) {
-  TempDir dir;
-  write_file(dir / "CASO.CCC", c.text());
-  CaseRun run;
-  run.result = run_in_process(answers_for(c, faults), dir.path());
-  if (fs::exists(dir / "CASO.SAL")) run.report = read_file(dir / "CASO.SAL");
-  return run;
-}
-
-// What the report holds from the first fault's results on.
-std::string results_of(const std::string& report) {
-  const std::size_t at = report.find("RESULTADOS DE LA FALLA");
-  return at == std::string::npos ? std::string() : report.substr(at);
-}
-
-// The report line that starts with `start` after `after` (the first table
-// row of a bus or of a pair of ends, say).
-std::string line_starting(const std::string& text, const std::string& start,
-                          const std::string& after = {}) {
-  std::size_t at = after.empty() ? 0 : text.find(after);
-  if (at == std::string::npos) return {};
-  at = text.find("\n" + start, at);
-  if (at == std::string::npos) return {};
-  return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
-}
-
-double field(const std::string& line, std::size_t at, std::size_t width) {
-  return std::stod(line.substr(at, width));
-}
-
-// The two texts are the same but for the last printed digit of a figure:
-// a turn of 11 steps of 30 degrees and one step of 330 degrees round
-// differently in single precision.
-void expect_same_figures(const std::string& got, const std::string& want) {
-  std::istringstream g(got);
-  std::istringstream w(want);
-  std::string a;
-  std::string b;
-  int figures = 0;
-  while (g >> a && w >> b) {
-    if (a == b) continue;
-    char* end_a = nullptr;
-    char* end_b = nullptr;
-    const double x = std::strtod(a.c_str(), &end_a);
-    const double y = std::strtod(b.c_str(), &end_b);
-    ASSERT_TRUE(*end_a == '\0' && *end_b == '\0') << a << " / " << b;
-    EXPECT_NEAR(x, y, 0.0101) << a << " / " << b;
-    ++figures;
-  }
-  EXPECT_TRUE(!(g >> a) && !(w >> b));
-  EXPECT_LT(figures, 10);
-}
-
-const char* const kSeqVoltages = "TENSIONES SECUENCIALES DE BARRA";
-const char* const kSeqTransformers = "CORRIENTES SECUENCIALES POR TRAFOS";
-const char* const kSeqGenerators = "CORRIENTES SECUENCIALES APORTADAS POR GENERADORES";
 
 // The network of the MULTITRAFO example: a loop through a D-YN and a YN-D
 // unit and a YN-YN and a YN-Y unit, two machines.
@@ -158,7 +49,10 @@ TEST(TransformerSettings, OwnClockIndicesGiveWhatTheHeadersIndexGives) {
   ASSERT_EQ(header.result.status, 0) << header.result.errors;
   ASSERT_EQ(settings.result.status, 0) << settings.result.errors;
   ASSERT_NE(results_of(header.report), "");
-  expect_same_figures(results_of(settings.report), results_of(header.report));
+  // A turn of 11 steps of 30 degrees and one step of 330 degrees round
+  // differently in single precision: the last printed digit of a few
+  // figures may differ.
+  expect_same_figures(results_of(settings.report), results_of(header.report), 0.0101);
   // The listing shows the index each transformer now has.
   EXPECT_NE(settings.report.find("    GEN1   ALTA1  D /YN       11     1.0000"),
             std::string::npos);

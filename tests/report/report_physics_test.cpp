@@ -240,6 +240,26 @@ TEST(TransformerSettingsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
   }
 }
 
+// The same in the report of an isolated cable network (golden run
+// report-line-capacitance): the line end currents include the currents of
+// their halves of the shunt susceptances, the only path to ground of the
+// zero sequence, and at the feeder buses nothing else meets them.
+TEST(LineCapacitanceReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-line-capacitance" / "AISLADA.SAL.expected"));
+  ASSERT_EQ(faults.size(), 2u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"AT", "MT", "F1", "F2", "F3"}) expect_kirchhoff_at(f, bus);
+  }
+  // The far end of the radial cable MT-F3 carries nothing in any sequence:
+  // its half of the susceptance takes what its series branch brings.
+  for (const Row& r : faults[0].seq_lines) {
+    if (r.name1 == "F3") {
+      for (const std::string& printed : r.fields) EXPECT_EQ(printed.substr(0, 7), "  0.000");
+    }
+  }
+}
+
 // Each machine drives its own current: (E - V1) / z1 from its EMF (the
 // prefault voltage 1, turned into its bus's frame), -V2 / z2, and -V0 / z0
 // for a grounded machine; an ungrounded one has no zero-sequence path and
