@@ -16,12 +16,13 @@
 
 namespace kestro::testing {
 
-// A case file: titles, header (with the settings count in columns 39-44
-// when there are settings), sections and the settings section.
+// A case file: titles, header (with the counts of settings and earthing
+// transformers in columns 39-50 when there are any), sections, the
+// settings section and the earthing transformers section.
 struct CaseText {
   int buses = 0;
   int clock = 1;
-  std::vector<std::string> lines, transformers, generators, settings;
+  std::vector<std::string> lines, transformers, generators, settings, earthing;
 
   std::string text() const {
     char header[64];
@@ -29,10 +30,10 @@ struct CaseText {
                   transformers.size(), generators.size(), clock);
     std::string s = "PRUEBA DE AJUSTES DE TRAFOS\nCASO DE PRUEBA\n    NB    NL    NT    NG    IH  V(PU)\n";
     s += header;
-    if (!settings.empty()) {
-      char count[8];
-      std::snprintf(count, sizeof count, "%6zu", settings.size());
-      s += count;
+    if (!settings.empty() || !earthing.empty()) {
+      char counts[16];
+      std::snprintf(counts, sizeof counts, "%6zu%6zu", settings.size(), earthing.size());
+      s += counts;
     }
     s += "\nLINEAS\n";
     for (const auto& l : lines) s += l + "\n";
@@ -43,6 +44,10 @@ struct CaseText {
     if (!settings.empty()) {
       s += "AJUSTES DE TRANSFORMADORES\n";
       for (const auto& a : settings) s += a + "\n";
+    }
+    if (!earthing.empty()) {
+      s += "TRAFOS DE PUESTA A TIERRA\n";
+      for (const auto& z : earthing) s += z + "\n";
     }
     return s;
   }
@@ -56,6 +61,7 @@ struct Fault {
 inline std::string answers_for(const CaseText& c, const std::vector<Fault>& faults) {
   std::string a = "CASO\ns\ns\ns\ns\n";
   if (!c.settings.empty()) a += "s\n";
+  if (!c.earthing.empty()) a += "s\n";
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Fault& f = faults[i];
     a += f.bus + "\n" + f.r + "\n" + f.x + "\n" + f.type + "\n";

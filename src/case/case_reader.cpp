@@ -15,11 +15,12 @@ namespace kestro {
 namespace {
 
 const Layout kTitle("(A72)");
-const Layout kHeader("(5I6,F8.4,I6)");
+const Layout kHeader("(5I6,F8.4,2I6)");
 const Layout kLineRecord("(2A6,12X,6F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
 const Layout kSettingRecord("(2A6,1X,A2,1X,F7.4)");
+const Layout kEarthingRecord("(A6,13X,4F7.4)");
 
 // What each line of the case holds and the names of its columns, as the
 // data listing heads them, for the diagnostic of a line that cannot be read.
@@ -32,7 +33,7 @@ const FieldNames kCaptionNames{"leyenda de una seccion", kCaptionField};
 constexpr std::string_view kHeaderFields[] = {
     "Numero de Barras",      "Numero de Lineas",          "Numero de Transformadores",
     "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)",
-    "Numero de Ajustes de Trafos"};
+    "Numero de Ajustes de Trafos", "Numero de Trafos de Puesta a Tierra"};
 const FieldNames kHeaderNames{"cabecera: NB NL NT NG IH V(PU)", kHeaderFields};
 constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1",
                                             "B1", "B0"};
@@ -45,6 +46,8 @@ constexpr std::string_view kGeneratorFields[] = {
     "BARRA", "segunda barra (NEUTRO)", "CONEXION DEVANADO", "Ro", "Xo", "R1", "X1", "R2", "X2",
     "Rn",    "Xn"};
 const FieldNames kGeneratorNames{"datos de un generador", kGeneratorFields};
+constexpr std::string_view kEarthingFields[] = {"BARRA", "Ro", "Xo", "Rn", "Xn"};
+const FieldNames kEarthingNames{"datos de un trafo de puesta a tierra", kEarthingFields};
 constexpr std::string_view kSettingFields[] = {"BARRA INIC.", "BARRA FINAL", "IH", "RELACION"};
 const FieldNames kSettingNames{"ajuste de un transformador", kSettingFields};
 
@@ -160,7 +163,7 @@ std::vector<std::string> read_case_header(RecordIo& io, CaseData& data) {
   io.read(UNIT_CASE, kHeader,
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
            in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage),
-           in(data.setting_count)},
+           in(data.setting_count), in(data.earthing_count)},
           kHeaderNames, spaced);
   const float v = data.prefault_voltage;
   check_finite(data, kHeaderLine, kHeaderNumbers, &v, 1, kHeaderNames);
@@ -304,6 +307,21 @@ bool same_kind(const ConnectionCode& a, const ConnectionCode& b) {
 }
 
 }  // namespace
+
+RecordValues read_earthing_record(RecordIo& io, CaseData& data, int i) {
+  constexpr NumberFields kEarthingNumbers{19, 7, 1};
+  RecordValues r{};
+  float* v = r.v;
+  SpacedFields spaced;
+  io.read(UNIT_CASE, kEarthingRecord, {in(data.earthing_name[i]), in(v[0]), in(v[1]), in(v[2]), in(v[3])},
+          kEarthingNames, spaced);
+  check_finite(data, data.earthing_line(i), kEarthingNumbers, v, 4, kEarthingNames);
+  r.names = std::span(kEarthingFields).subspan(kEarthingNumbers.first_item);
+  r.spaced = spaced_field_warnings(spaced, kEarthingNames);
+  data.earthing_zn[i] = impedance(v[2], v[3]);
+  data.earthing_z0[i] = with_neutral(impedance(v[0], v[1]), data.earthing_zn[i]);
+  return r;
+}
 
 int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bool>& taken) {
   BusName from{};

@@ -55,6 +55,12 @@ RecordValues read_generator_record(RecordIo& io, CaseData& data, int k);
 // windings of one kind), or a ratio outside 0.5 to 2 is refused.
 int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bool>& taken);
 
+// Record i (from 1) of the earthing transformers section into row i of
+// their table: the bus, Ro, Xo and the neutral impedance Rn, Xn (as read,
+// for the listing).  The zero-sequence impedance kept is Ro + 3 Rn +
+// j (Xo + 3 Xn).
+RecordValues read_earthing_record(RecordIo& io, CaseData& data, int i);
+
 // The code normalisations, applied by the readers.
 void normalise_transformer_code(ConnectionCode& code);
 void normalise_generator_code(ConnectionCode& code);

@@ -23,17 +23,12 @@ const Layout kSystemElements(
     "T6,'N\xA3mero de Transformadores ..... =',I3,/,"
     "T6,'Indice Horario de Trafos YD ... =',I3,/,"
     "T6,'N\xA3mero de Generadores ......... =',I3,/,"
-    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,/)");
-// The same with the count of transformer settings, for a case that has them.
-const Layout kSystemElementsWithSettings(
-    "(/,/,T6,'ELEMENTOS COMPONENTES DEL SISTEMA:',/,/,"
-    "T6,'N\xA3mero de Barras .............. =',I3,/,"
-    "T6,'N\xA3mero de L\xA1neas .............. =',I3,/,"
-    "T6,'N\xA3mero de Transformadores ..... =',I3,/,"
-    "T6,'Indice Horario de Trafos YD ... =',I3,/,"
-    "T6,'N\xA3mero de Generadores ......... =',I3,/,"
-    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2,/,"
-    "T6,'N\xA3mero de Ajustes de Trafos ... =',I3,/,/)");
+    "T6,'Tensi\xA2n de prefalla (PU) ...... = ',F4.2)");
+// The counts of the sections a case may leave out, each listed only when
+// the case has that section, and the two empty lines that end the list.
+const Layout kSettingCount("(T6,'N\xA3mero de Ajustes de Trafos ... =',I3)");
+const Layout kEarthingCount("(T6,'N\xA3mero de Trafos de Puesta a Tierra =',I3)");
+const Layout kEndOfCounts("(/)");
 const Layout kRule("(T5,70('-'))");
 // The columns of the counts in kSystemElements, and of its prefault voltage.
 constexpr int kCountColumns = 3;
@@ -91,6 +86,14 @@ const Layout kSettingRow("(T5,A6,T12,A6,T19,A2,'/',A2,T30,I3,T38,F6.4)");
 constexpr int kRatioColumns = 6;
 constexpr int kRatioDecimals = 4;
 
+const Layout kEarthingHeadings[] = {
+    Layout("(/,/,T5,19('-'),' TRAFOS  DE  PUESTA  A  TIERRA ',20('-'),/)"),
+    Layout("(T6,'BARRA',T27,'Z0(pu)',T40,'ZN(pu)')"),
+    Layout("(T25,'Ro',T32,'Xo',T39,'Rn',T45,'Xn')"),
+    kRule,
+};
+const Layout kEarthingRow("(T6,A6,T22,2(2X,F5.3,1X,F5.3))");
+
 const Layout kTwoBlanks("('  ')");
 const Layout kEndRule("(T28,24('-'))");
 const Layout kEndTitle("(T30,'FIN LISTADO DE DATOS')");
@@ -120,7 +123,8 @@ std::string capacity_fault(const CaseData& d) {
                           {"LINEAS", d.line_count},
                           {"TRANSFORMADORES", d.transformer_count},
                           {"GENERADORES", d.generator_count},
-                          {"AJUSTES DE TRAFOS", d.setting_count}};
+                          {"AJUSTES DE TRAFOS", d.setting_count},
+                          {"TRAFOS DE PUESTA A TIERRA", d.earthing_count}};
   for (const Count& c : counts) {
     if (c.value < 0) {
       return std::string("EL NUMERO DE ") + c.what + " (" + std::to_string(c.value) +
@@ -136,6 +140,12 @@ std::string capacity_fault(const CaseData& d) {
   if (elements > MAX_ELEMENTS) {
     return "LINEAS + TRANSFORMADORES + GENERADORES (" + std::to_string(elements) +
            ") SUPERA EL MAXIMO DE " + std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
+  }
+  const long long with_earthing = elements + d.earthing_count;
+  if (with_earthing > MAX_ELEMENTS) {
+    return "LINEAS + TRANSFORMADORES + GENERADORES + TRAFOS DE PUESTA A TIERRA (" +
+           std::to_string(with_earthing) + ") SUPERA EL MAXIMO DE " +
+           std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
   }
   if (d.setting_count > d.transformer_count) {
     return "EL NUMERO DE AJUSTES DE TRAFOS (" + std::to_string(d.setting_count) +
@@ -153,6 +163,7 @@ struct ValueFields {
 constexpr ValueFields kLineValues{5, 3};
 constexpr ValueFields kTransformerValues{6, 3};
 constexpr ValueFields kGeneratorValues{5, 3};
+constexpr ValueFields kEarthingValues{5, 3};
 
 // What the listing of record k warns of: its numbers read with blanks
 // between their characters, and its values too wide for their columns.
@@ -179,11 +190,20 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
                 {"Numero de Transformadores", data.transformer_count},
                 {"Indice Horario de Trafos YD", data.yd_clock_index},
                 {"Numero de Generadores", data.generator_count},
-                {"Numero de Ajustes de Trafos", data.setting_count}};
+                {"Numero de Ajustes de Trafos", data.setting_count},
+                {"Numero de Trafos de Puesta a Tierra", data.earthing_count}};
   for (const auto& c : counts) warnings.check_listed(c.value, kCountColumns, c.name, kHeaderLine);
   warnings.check_listed(data.prefault_voltage, kVoltageColumns, kVoltageDecimals,
                         "Tension de prefalla (PU)", kHeaderLine);
   return warnings;
+}
+
+// The counts of the sections a case has beyond the three of every case,
+// then the end of the list.
+void write_optional_counts(RecordIo& io, int unit, const CaseData& data) {
+  if (data.setting_count > 0) io.write(unit, kSettingCount, {out(data.setting_count)});
+  if (data.earthing_count > 0) io.write(unit, kEarthingCount, {out(data.earthing_count)});
+  io.write(unit, kEndOfCounts);
 }
 
 // The refusal of a header the tables cannot hold.
@@ -200,13 +220,8 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   const OutItems counts = {out(data.bus_count),       out(data.line_count),
                            out(data.transformer_count), out(data.yd_clock_index),
                            out(data.generator_count), out(data.prefault_voltage)};
-  const OutItems with_settings = {out(data.bus_count),       out(data.line_count),
-                                  out(data.transformer_count), out(data.yd_clock_index),
-                                  out(data.generator_count), out(data.prefault_voltage),
-                                  out(data.setting_count)};
-  const bool settings = data.setting_count > 0;
-  const Layout& elements = settings ? kSystemElementsWithSettings : kSystemElements;
-  io.write(UNIT_SCREEN, elements, settings ? with_settings : counts);
+  io.write(UNIT_SCREEN, kSystemElements, counts);
+  write_optional_counts(io, UNIT_SCREEN, data);
   const ListingWarnings warnings = header_warnings(data, spaced);
   warnings.write(io, UNIT_SCREEN);
   const std::string fault = capacity_fault(data);
@@ -217,7 +232,8 @@ std::optional<Refusal> header_section(RecordIo& io, CaseData& data, ConfirmSecti
   }
   confirm(io, data);
   if (rejected(data)) return std::nullopt;
-  io.write(UNIT_REPORT, elements, settings ? with_settings : counts);
+  io.write(UNIT_REPORT, kSystemElements, counts);
+  write_optional_counts(io, UNIT_REPORT, data);
   warnings.write(io, UNIT_REPORT);
   return std::nullopt;
 }
@@ -331,6 +347,21 @@ void setting_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
   });
 }
 
+// The earthing transformers, when the case has them.
+void earthing_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  element_section(io, data, confirm, kEarthingHeadings, ElementRange{1, data.earthing_count},
+                  [&](int i, ListingWarnings& warnings) {
+    const RecordValues r = read_earthing_record(io, data, i);
+    warnings.add(r.spaced);
+    for (std::size_t v = 0; v < r.names.size(); ++v) {
+      warnings.check_listed(r.v[v], kEarthingValues.width, kEarthingValues.decimals, r.names[v],
+                            data.earthing_line(i));
+    }
+    write_both(io, kEarthingRow,
+               {out(data.earthing_name[i]), out(r.v[0]), out(r.v[1]), out(r.v[2]), out(r.v[3])});
+  });
+}
+
 }  // namespace
 
 void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"); }
@@ -347,8 +378,10 @@ std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection co
   transformer_section(io, data, confirm);
   if (rejected(data)) return std::nullopt;
   generator_section(io, data, confirm);
-  if (rejected(data) || data.setting_count <= 0) return std::nullopt;
-  setting_section(io, data, confirm);
+  if (rejected(data)) return std::nullopt;
+  if (data.setting_count > 0) setting_section(io, data, confirm);
+  if (rejected(data) || data.earthing_count <= 0) return std::nullopt;
+  earthing_section(io, data, confirm);
   return std::nullopt;
 }
 

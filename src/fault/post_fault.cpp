@@ -260,6 +260,19 @@ void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResu
   }
 }
 
+// The currents of the earthing transformers: each drains its bus's
+// zero-sequence voltage to ground through its impedance, its neutral
+// carrying the current of the three phases.  A fault whose zero sequence
+// is not solved leaves them none.
+void solve_earthing_currents(const CaseData& data, SolvedSequences solved, FaultResults& r) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    r.earthing_i0[i] =
+        solved.zero ? (Wide(r.bus_v0[data.earthing_bus[i]]) / Wide(data.earthing_z0[i])).stored()
+                    : Complex{0.0f, 0.0f};
+    r.earthing_neutral[i] = (3.0L * Wide(r.earthing_i0[i])).stored();
+  }
+}
+
 // The ends of lines and transformers at one bus, in table order (a
 // branch's first end before its second), each as 2 x branch + 0 for the
 // first end or + 1 for the second: the order in which the currents leaving
@@ -290,6 +303,16 @@ Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from
     leaving = added(leaving, (end & 1) != 0 ? to[end >> 1] : from[end >> 1]);
   }
   if (faulted) leaving = added(leaving, fault_current);
+  return leaving;
+}
+
+// `leaving` with the zero-sequence currents of the earthing transformers at
+// `bus` added, in their order; unchanged at a bus without one.
+Complex with_earthing_currents(const CaseData& data, int bus, Complex leaving,
+                               const FaultResults& r) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    if (data.earthing_bus[i] == bus) leaving = added(leaving, r.earthing_i0[i]);
+  }
   return leaving;
 }
 
@@ -336,8 +359,9 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
         continue;
       }
       const Wide own = machines.y(s, g - generators.first);
-      const Complex leaving =
+      Complex leaving =
           current_leaving(ends, bus == fault_bus, from_of[s], to_of[s], fault_of[s]);
+      if (s == 0) leaving = with_earthing_currents(data, bus, leaving, r);
       Wide total;
       int sharing = 0;
       for (const int h : generators) {
@@ -410,6 +434,8 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
                            r.neutral_current_from, r.neutral_current_to}) {
     flags |= not_finite_flags(x, 1, elements);
   }
+  flags |= not_finite_flags(r.earthing_i0, 1, data.earthing_rows());
+  flags |= not_finite_flags(r.earthing_neutral, 1, data.earthing_rows());
   return (flags & 0x80000000u) == 0;
 }
 
@@ -428,6 +454,7 @@ void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, Fault
   turn_bus_voltages(data, turns, r);
   solve_winding_zero_sequence(data, r);
   turn_branch_currents(data, turns, r);
+  solve_earthing_currents(data, solved, r);
   share_among_generators(data, k, r);
   set_generator_neutral_currents(data, r);
   synthesise_phase_values(data, r);

@@ -96,6 +96,8 @@ struct CaseData {
   // Records of the transformer settings section (clock index and ratio of
   // single transformers); 0 when the case has none.
   std::int32_t setting_count;
+  // Records of the earthing transformers section; 0 when the case has none.
+  std::int32_t earthing_count;
 
   Chars<72> title_1;
   Chars<72> title_2;
@@ -125,6 +127,15 @@ struct CaseData {
   float b1[MAX_ELEMENTS + 1];
   float b0[MAX_ELEMENTS + 1];
 
+  // Earthing transformers 1..earthing_count: the bus each stands at, its
+  // zero-sequence impedance with three times its neutral impedance
+  // (earthing_z0) and, as read, the neutral impedance alone.  They have no
+  // positive- or negative-sequence path.
+  BusName earthing_name[MAX_ELEMENTS + 1];
+  Complex earthing_z0[MAX_ELEMENTS + 1];
+  Complex earthing_zn[MAX_ELEMENTS + 1];
+  std::int32_t earthing_bus[MAX_ELEMENTS + 1];
+
   // Bus table: bus_name[n] is the name of bus n.
   BusName bus_name[MAX_BUSES + 1];
 
@@ -144,6 +155,9 @@ struct CaseData {
   float ratio_of(int k) const { return ratio[k] == 0.0f ? 1.0f : ratio[k]; }
 
   int element_count() const { return line_count + transformer_count + generator_count; }
+
+  // Rows of the earthing transformers table in use.
+  int earthing_rows() const { return rows_in_table(earthing_count, MAX_ELEMENTS); }
 
   // Rows of the bus and element tables in use, kept within the tables.
   int bus_rows() const { return rows_in_table(bus_count, MAX_BUSES); }
@@ -185,6 +199,12 @@ struct CaseData {
   // The line of record i (from 1) of the transformer settings section,
   // which follows the generators and its own caption.
   long setting_line(int i) const { return 8L + element_rows() + i; }
+  // The line of record i (from 1) of the earthing transformers section,
+  // after the settings section (when there is one) and its own caption.
+  long earthing_line(int i) const {
+    const long settings = setting_count > 0 ? 1L + setting_count : 0L;
+    return 8L + element_rows() + settings + i;
+  }
 };
 
 // The four fault types, in the order of the menu that offers them.
@@ -262,6 +282,11 @@ struct FaultResults {
   // grounded wye, and every generator (first end; zero unless "YN").
   Complex neutral_current_from[MAX_ELEMENTS + 1];
   Complex neutral_current_to[MAX_ELEMENTS + 1];
+  // Earthing transformer i: its zero-sequence current, from its bus into
+  // it (the current of each of its three phases), and its neutral current,
+  // 3 times that.
+  Complex earthing_i0[MAX_ELEMENTS + 1];
+  Complex earthing_neutral[MAX_ELEMENTS + 1];
 
   // False when some value of the fault is not a finite number (a fault
   // impedance that cancels the Thevenin impedance): the report then holds

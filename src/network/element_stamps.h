@@ -144,6 +144,13 @@ inline void add_generator(Target& t, const CaseData& data, int k) {
   }
 }
 
+// An earthing transformer is a path to ground of the zero sequence only,
+// at its bus.
+template <class Target>
+inline void add_earthing_transformer(Target& t, const CaseData& data, int i) {
+  add_shunt(t, Sequence::zero, data.earthing_bus[i], t.admittance_of(data.earthing_z0[i]));
+}
+
 // Element by element in table order: where every sum is rounded, the order
 // of the additions is part of the result.
 template <class Target>
@@ -151,6 +158,7 @@ inline void add_elements(Target& t, const CaseData& data) {
   for (const int k : data.line_range()) add_line(t, data, k);
   for (const int k : data.transformer_range()) add_transformer(t, data, k);
   for (const int k : data.generator_range()) add_generator(t, data, k);
+  for (int i = 1; i <= data.earthing_rows(); ++i) add_earthing_transformer(t, data, i);
 }
 
 }  // namespace kestro

@@ -334,6 +334,27 @@ CaseFault loop_shift_fault(const CaseData& data, const BusList& buses) {
   return {};
 }
 
+// An earthing transformer stands at a bus of the network (one that a line,
+// transformer or generator names), with a zero-sequence impedance the
+// matrices can take.
+CaseFault earthing_fault(const CaseData& data, const BusList& buses) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    const std::string label =
+        "EL TRAFO DE PUESTA A TIERRA " + std::to_string(i) + " (" + shown(data.earthing_name[i]) + ")";
+    if (data.earthing_name[i] == NEUTRAL_NAME) return {label + kAtNeutral, {}};
+    if (buses.find(data.earthing_name[i]) < 0) {
+      return {"LA BARRA '" + shown(data.earthing_name[i]) + "' DEL TRAFO DE PUESTA A TIERRA " +
+                  std::to_string(i) + " (LINEA " + std::to_string(data.earthing_line(i)) +
+                  " DEL ARCHIVO) NO EXISTE",
+              "UNA BARRA DEBE SER LA DE UNA LINEA, UN TRANSFORMADOR O UN GENERADOR DEL CASO"};
+    }
+    if (const char* fault = impedance_fault(data.earthing_z0[i], true, kZero)) {
+      return {label + fault, {}};
+    }
+  }
+  return {};
+}
+
 CaseFault network_fault(const CaseData& data) {
   if (data.generator_count < 1) return {"EL CASO NO TIENE GENERADORES", {}};
   std::string fault = element_fault(data);
@@ -360,6 +381,7 @@ CaseFault network_fault(const CaseData& data) {
               {}};
     }
   }
+  if (CaseFault earthing = earthing_fault(data, buses); !earthing.detail.empty()) return earthing;
   return loop_shift_fault(data, buses);
 }
 

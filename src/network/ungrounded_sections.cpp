@@ -64,6 +64,7 @@ ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
   for (const int k : data.generator_range()) {
     if (data.conn_from[k] == GROUNDED_WYE) g.ground(data.from_bus[k]);
   }
+  for (int i = 1; i <= data.earthing_rows(); ++i) g.ground(data.earthing_bus[i]);
   return g;
 }
 
