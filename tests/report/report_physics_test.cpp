@@ -60,6 +60,7 @@ constexpr Columns kSeqGenerator{{6, 0}, 1, {14, 36, 58, 0}, {23, 45, 67, 0}, 6, 
 constexpr Columns kPhaseLine{{4, 13}, 2, {22, 40, 58, 0}, {30, 48, 66, 0}, 7, 3};
 constexpr Columns kPhaseTransformer{{4, 11}, 2, {17, 31, 45, 59}, {24, 38, 52, 66}, 7, 4};
 constexpr Columns kPhaseGenerator{{5, 0}, 1, {11, 27, 43, 59}, {19, 35, 51, 67}, 7, 4};
+constexpr Columns kEarthing{{5, 0}, 1, {11, 38, 0, 0}, {19, 46, 0, 0}, 7, 2};
 
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -85,6 +86,7 @@ struct Fault {
   std::map<std::string, Row> voltage;  // sequence voltages by bus
   std::vector<Row> seq_lines, seq_transformers, seq_generators;
   std::vector<Row> phase_lines, phase_transformers, phase_generators;
+  std::vector<Row> earthing;  // current (each phase's) and neutral current
 };
 
 std::vector<Fault> faults_of(const std::string& report) {
@@ -127,6 +129,7 @@ std::vector<Fault> faults_of(const std::string& report) {
       case 5: f.phase_lines.push_back(parse_row(line, kPhaseLine)); break;
       case 6: f.phase_transformers.push_back(parse_row(line, kPhaseTransformer)); break;
       case 7: f.phase_generators.push_back(parse_row(line, kPhaseGenerator)); break;
+      case 8: f.earthing.push_back(parse_row(line, kEarthing)); break;
       default: break;
     }
   }
@@ -204,6 +207,10 @@ void expect_kirchhoff_at(const Fault& f, const std::string& bus) {
     for (const Row& r : f.phase_generators) {
       if (r.name1 == bus) take(r.pairs[u], -1.0);
     }
+    // An earthing transformer takes the same current from each phase.
+    for (const Row& r : f.earthing) {
+      if (r.name1 == bus) take(r.pairs[0], 1.0);
+    }
     if (f.bus == bus) take(f.phase_current[p], 1.0);
     EXPECT_LT(std::abs(balance), error)
         << "fault at " << f.bus << ", bus " << bus << ", phase " << char('a' + p);
@@ -258,6 +265,24 @@ TEST(LineCapacitanceReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
       for (const std::string& printed : r.fields) EXPECT_EQ(printed.substr(0, 7), "  0.000");
     }
   }
+}
+
+// The same in the report of that network grounded by an earthing
+// transformer (golden run report-earthing-transformer): what flows to
+// ground through it is counted at its bus, and its neutral carries the
+// current of its three phases.
+TEST(EarthingTransformerReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-earthing-transformer" / "ZIGZAG.SAL.expected"));
+  ASSERT_EQ(faults.size(), 2u);
+  for (const Fault& f : faults) {
+    ASSERT_EQ(f.earthing.size(), 1u);
+    for (const char* bus : {"AT", "MT", "F1", "F2", "F3"}) expect_kirchhoff_at(f, bus);
+    const Printed& current = f.earthing[0].pairs[0];
+    const Printed& neutral = f.earthing[0].pairs[1];
+    EXPECT_LT(std::abs(neutral.value - 3.0 * current.value), neutral.error + 3.0 * current.error);
+  }
+  EXPECT_GT(std::abs(faults[0].earthing[0].pairs[1].value), 5.0);
 }
 
 // Each machine drives its own current: (E - V1) / z1 from its EMF (the
