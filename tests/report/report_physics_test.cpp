@@ -285,6 +285,22 @@ TEST(EarthingTransformerReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
   EXPECT_GT(std::abs(faults[0].earthing[0].pairs[1].value), 5.0);
 }
 
+// And in a report of a case with all of them at once (golden run
+// report-all-extensions): own clock indices, a ratio on a loop, line
+// susceptances and an earthing transformer.
+TEST(AllExtensionsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-all-extensions" / "PLANTA.SAL.expected"));
+  ASSERT_EQ(faults.size(), 3u);
+  for (const Fault& f : faults) {
+    ASSERT_EQ(f.earthing.size(), 1u);
+    for (const char* bus : {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2"}) {
+      expect_kirchhoff_at(f, bus);
+    }
+  }
+  EXPECT_GT(std::abs(faults[1].earthing[0].pairs[1].value), 1.0);
+}
+
 // Each machine drives its own current: (E - V1) / z1 from its EMF (the
 // prefault voltage 1, turned into its bus's frame), -V2 / z2, and -V0 / z0
 // for a grounded machine; an ungrounded one has no zero-sequence path and
