@@ -15,12 +15,14 @@ namespace kestro {
 namespace {
 
 const Layout kTitle("(A72)");
-const Layout kHeader("(5I6,F8.4,2I6)");
+const Layout kHeader("(5I6,F8.4,3I6)");
 const Layout kLineRecord("(2A6,12X,6F7.4)");
 const Layout kTransformerRecord("(2A6,1X,A2,1X,A2,1X,8F7.4)");
 const Layout kGeneratorRecord("(2A6,1X,A2,4X,8F7.4)");
 const Layout kSettingRecord("(2A6,1X,A2,1X,F7.4)");
 const Layout kEarthingRecord("(A6,13X,4F7.4)");
+const Layout kThreeWindingFirst("(3A6,1X,A2,1X,A2,1X,A2,1X,A2,1X,A2,1X,6F7.4)");
+const Layout kThreeWindingMore("(19X,6F7.4)");
 
 // What each line of the case holds and the names of its columns, as the
 // data listing heads them, for the diagnostic of a line that cannot be read.
@@ -33,7 +35,8 @@ const FieldNames kCaptionNames{"leyenda de una seccion", kCaptionField};
 constexpr std::string_view kHeaderFields[] = {
     "Numero de Barras",      "Numero de Lineas",          "Numero de Transformadores",
     "Numero de Generadores", "Indice Horario de Trafos YD", "Tension de prefalla (PU)",
-    "Numero de Ajustes de Trafos", "Numero de Trafos de Puesta a Tierra"};
+    "Numero de Ajustes de Trafos", "Numero de Trafos de Puesta a Tierra",
+    "Numero de Trafos de Tres Devanados"};
 const FieldNames kHeaderNames{"cabecera: NB NL NT NG IH V(PU)", kHeaderFields};
 constexpr std::string_view kLineFields[] = {"BARRA INICIAL", "BARRA FINAL", "Ro", "Xo", "R1", "X1",
                                             "B1", "B0"};
@@ -48,6 +51,18 @@ constexpr std::string_view kGeneratorFields[] = {
 const FieldNames kGeneratorNames{"datos de un generador", kGeneratorFields};
 constexpr std::string_view kEarthingFields[] = {"BARRA", "Ro", "Xo", "Rn", "Xn"};
 const FieldNames kEarthingNames{"datos de un trafo de puesta a tierra", kEarthingFields};
+constexpr std::string_view kThreeWindingFields[] = {
+    "BARRA 1", "BARRA 2", "BARRA 3", "CONEX 1", "CONEX 2", "CONEX 3", "IH 2", "IH 3",
+    "R12",     "X12",     "R13",     "X13",     "R23",     "X23"};
+const FieldNames kThreeWindingNames{"datos de un trafo de tres devanados", kThreeWindingFields};
+constexpr std::string_view kThreeWindingZeroFields[] = {"Ro12", "Xo12", "Ro13",
+                                                        "Xo13", "Ro23", "Xo23"};
+const FieldNames kThreeWindingZeroNames{"secuencia cero de un trafo de tres devanados",
+                                        kThreeWindingZeroFields};
+constexpr std::string_view kThreeWindingNeutralFields[] = {"RN1", "XN1", "RN2",
+                                                           "XN2", "RN3", "XN3"};
+const FieldNames kThreeWindingNeutralNames{"neutros de un trafo de tres devanados",
+                                           kThreeWindingNeutralFields};
 constexpr std::string_view kSettingFields[] = {"BARRA INIC.", "BARRA FINAL", "IH", "RELACION"};
 const FieldNames kSettingNames{"ajuste de un transformador", kSettingFields};
 
@@ -163,7 +178,7 @@ std::vector<std::string> read_case_header(RecordIo& io, CaseData& data) {
   io.read(UNIT_CASE, kHeader,
           {in(data.bus_count), in(data.line_count), in(data.transformer_count),
            in(data.generator_count), in(data.yd_clock_index), in(data.prefault_voltage),
-           in(data.setting_count), in(data.earthing_count)},
+           in(data.setting_count), in(data.earthing_count), in(data.three_winding_count)},
           kHeaderNames, spaced);
   const float v = data.prefault_voltage;
   check_finite(data, kHeaderLine, kHeaderNumbers, &v, 1, kHeaderNames);
@@ -284,7 +299,9 @@ constexpr float kHighestRatio = 2.0f;
 
 // The clock index written in the two columns `text`: false for two blanks,
 // the index otherwise; anything but a whole number from 0 to 11 is refused.
-bool clock_written(const CaseData& data, long line, const Chars<2>& text, std::int32_t& index) {
+bool clock_written(const CaseData& data, long line, const Chars<2>& text, std::int32_t& index,
+                   std::size_t column = kSettingClockColumn,
+                   const FieldNames& names = kSettingNames, std::size_t item = 2) {
   std::string digits;
   for (const char c : text.bytes) {
     if (c != ' ') digits += c;
@@ -293,7 +310,7 @@ bool clock_written(const CaseData& data, long line, const Chars<2>& text, std::i
   int value = -1;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc{} || end != digits.data() + digits.size() || value < 0 || value > 11) {
-    refuse_field(data, line, kSettingClockColumn, 2, kSettingNames, 2,
+    refuse_field(data, line, column, 2, names, item,
                  "el índice horario es un entero de 0 a 11 (en blanco vale el IH de la "
                  "cabecera)");
   }
@@ -370,6 +387,137 @@ int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bo
   data.clock_index[k] = own ? index : 0;
   data.ratio[k] = ratio;
   return k;
+}
+
+namespace {
+
+// The columns (from 0) of the first line of a three-winding unit: its three
+// names, codes and the two clock indices, then its numbers.
+constexpr std::size_t kWindingNameColumn[3] = {0, 6, 12};
+constexpr std::size_t kWindingCodeColumn[3] = {19, 22, 25};
+constexpr std::size_t kWindingClockColumn[2] = {28, 31};
+constexpr NumberFields kThreeWindingNumbers{34, 7, 8};
+constexpr NumberFields kThreeWindingMoreNumbers{19, 7, 0};
+
+bool is_wye(const ConnectionCode& c) { return c == GROUNDED_WYE || c == ISOLATED_WYE; }
+
+// Half of a + b - c, the star branch of a winding from the impedances
+// between it and each other winding (a, b) and between those two (c).
+Complex star_branch(Complex a, Complex b, Complex c) {
+  return ((Wide(a) + Wide(b) - Wide(c)) * Wide(0.5L, 0.0L)).stored();
+}
+
+}  // namespace
+
+ThreeWindingUnit read_three_winding_unit(RecordIo& io, const CaseData& data, int i) {
+  ThreeWindingUnit u{};
+  float* v = u.v;
+  Chars<2> clock[2] = {};
+  const long first = data.three_winding_line(i, 1);
+  io.read(UNIT_CASE, kThreeWindingFirst,
+          {in(u.bus[0]), in(u.bus[1]), in(u.bus[2]), in(u.code[0]), in(u.code[1]), in(u.code[2]),
+           in(clock[0]), in(clock[1]), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
+           in(v[5])},
+          kThreeWindingNames);
+  check_finite(data, first, kThreeWindingNumbers, v, 6, kThreeWindingNames);
+  io.read(UNIT_CASE, kThreeWindingMore,
+          {in(v[6]), in(v[7]), in(v[8]), in(v[9]), in(v[10]), in(v[11])}, kThreeWindingZeroNames);
+  check_finite(data, first + 1, kThreeWindingMoreNumbers, v + 6, 6, kThreeWindingZeroNames);
+  io.read(UNIT_CASE, kThreeWindingMore,
+          {in(v[12]), in(v[13]), in(v[14]), in(v[15]), in(v[16]), in(v[17])},
+          kThreeWindingNeutralNames);
+  check_finite(data, first + 2, kThreeWindingMoreNumbers, v + 12, 6, kThreeWindingNeutralNames);
+
+  for (std::size_t w = 0; w < 3; ++w) {
+    normalise_transformer_code(u.code[w]);
+    const ConnectionCode& c = u.code[w];
+    if (!(c == GROUNDED_WYE || c == ISOLATED_WYE || c == DELTA)) {
+      refuse_field(data, first, kWindingCodeColumn[w], 2, kThreeWindingNames, 3 + w,
+                   "la conexión de un devanado es YN, Y o D");
+    }
+    const BusName& bus = u.bus[w];
+    if (bus == NEUTRAL_NAME || bus == std::string_view("      ")) {
+      refuse_field(data, first, kWindingNameColumn[w], 6, kThreeWindingNames, w,
+                   "un devanado no puede conectarse a NEUTRO ni quedar sin barra");
+    }
+    for (std::size_t o = 0; o < w; ++o) {
+      if (u.bus[o] == bus) {
+        refuse_field(data, first, kWindingNameColumn[w], 6, kThreeWindingNames, w,
+                     "dos devanados de la unidad están en la misma barra");
+      }
+    }
+  }
+  // The clock index of a secondary winding: blank, the header's between a
+  // delta and a wye and none between windings of one kind.
+  u.clock[0] = 0;
+  for (std::size_t w = 1; w < 3; ++w) {
+    const bool like = is_wye(u.code[0]) == is_wye(u.code[w]);
+    std::int32_t index = 0;
+    if (!clock_written(data, first, clock[w - 1], index, kWindingClockColumn[w - 1],
+                       kThreeWindingNames, 5 + w)) {
+      index = like ? 0 : data.yd_clock_index % 12;
+    } else if (like && index % 2 != 0) {
+      refuse_field(data, first, kWindingClockColumn[w - 1], 2, kThreeWindingNames, 5 + w,
+                   "dos devanados de la misma clase solo desfasan un índice par");
+    }
+    // From winding 1 to winding w, in 30-degree steps: + index from a
+    // delta to a wye, - index from a wye to a delta, + index between
+    // windings of one kind.
+    u.clock[w] = !like && is_wye(u.code[0]) ? -index : index;
+  }
+  for (std::size_t p = 0; p < 3; ++p) {
+    u.z_pair[p] = impedance(v[2 * p], v[2 * p + 1]);
+    u.z0_pair[p] = impedance(v[6 + 2 * p], v[6 + 2 * p + 1]);
+    u.z_neutral[p] = impedance(v[12 + 2 * p], v[12 + 2 * p + 1]);
+  }
+  return u;
+}
+
+void add_three_winding_rows(CaseData& data, const std::vector<ThreeWindingUnit>& units) {
+  const int added = 3 * static_cast<int>(units.size());
+  const ElementRange generators = data.generator_range();
+  for (int g = generators.last; g >= generators.first; --g) {
+    const int to = g + added;
+    data.from_name[to] = data.from_name[g];
+    data.to_name[to] = data.to_name[g];
+    data.conn_from[to] = data.conn_from[g];
+    data.conn_to[to] = data.conn_to[g];
+    data.z0[to] = data.z0[g];
+    data.z1[to] = data.z1[g];
+    data.z2[to] = data.z2[g];
+  }
+  int k = generators.first;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const ThreeWindingUnit& u = units[i];
+    // 1-2, 1-3, 2-3: each winding's share of the two pairs it belongs to,
+    // less the pair it does not.
+    const Complex* z = u.z_pair;
+    const Complex* z0 = u.z0_pair;
+    const Complex star[3] = {star_branch(z[0], z[1], z[2]), star_branch(z[0], z[2], z[1]),
+                             star_branch(z[1], z[2], z[0])};
+    const Complex star0[3] = {star_branch(z0[0], z0[1], z0[2]), star_branch(z0[0], z0[2], z0[1]),
+                              star_branch(z0[1], z0[2], z0[0])};
+    for (std::size_t w = 0; w < 3; ++w, ++k) {
+      data.from_name[k] = star_bus_name(static_cast<int>(i) + 1);
+      data.to_name[k] = u.bus[w];
+      data.conn_from[k].assign(GROUNDED_WYE);
+      data.conn_to[k] = u.code[w];
+      data.z1[k] = star[w];
+      data.z2[k] = Complex{0.0f, 0.0f};
+      data.z0[k] = with_neutral(star0[w], u.z_neutral[w]);
+      // The branch shifts as the winding does from winding 1: from the star
+      // point, a grounded wye, to a delta the shift is minus the index.
+      const int steps = u.code[w] == DELTA ? -u.clock[w] : u.clock[w];
+      data.own_clock[k] = true;
+      data.clock_index[k] = ((steps % 12) + 12) % 12;
+      data.ratio[k] = 0.0f;
+      data.b1[k] = 0.0f;
+      data.b0[k] = 0.0f;
+    }
+  }
+  data.transformer_count += added;
+  data.winding_rows = added;
+  data.bus_count += static_cast<std::int32_t>(units.size());
 }
 
 }  // namespace kestro

@@ -61,6 +61,39 @@ int read_transformer_setting(RecordIo& io, CaseData& data, int i, std::vector<bo
 // j (Xo + 3 Xn).
 RecordValues read_earthing_record(RecordIo& io, CaseData& data, int i);
 
+// One unit of the three-winding transformers section, as read: the buses,
+// connection codes and clock indices of its windings (winding 1 is the
+// reference of the shifts), and its impedances per unit: positive- and
+// zero-sequence between each pair of windings (1-2, 1-3, 2-3) and the
+// neutral impedance of each winding.
+struct ThreeWindingUnit {
+  BusName bus[3];
+  ConnectionCode code[3];
+  std::int32_t clock[3];  // 30-degree steps from winding 1 to each winding
+  Complex z_pair[3];
+  Complex z0_pair[3];
+  Complex z_neutral[3];
+  float v[18];  // the values as read, in the order of the record's lines
+};
+
+// Unit i (from 1) of the three-winding transformers section: three lines.
+// Refused naming the line, the columns and the field: a code outside YN, Y
+// and D, a winding at the bus of another, at NEUTRO or at no bus, a clock
+// index outside 0 to 11 (odd between windings of one kind), a number that
+// is no finite number.  A winding's bus counts among the NB buses of the
+// header like any other (a delta tertiary may have a bus of its own).
+ThreeWindingUnit read_three_winding_unit(RecordIo& io, const CaseData& data, int i);
+
+// Adds the units as rows at the end of the transformers (the generators
+// move up to make room): for each winding, a branch from the unit's star
+// point to the winding's bus, of the winding's share of the pairwise
+// impedances (the star equivalent), with three times its neutral impedance
+// in the zero sequence; the star end is a grounded wye, so that a grounded
+// wye winding passes the zero sequence through, a delta drains it at the
+// star point and an isolated wye blocks it.  Counts the star points among
+// the buses.
+void add_three_winding_rows(CaseData& data, const std::vector<ThreeWindingUnit>& units);
+
 // The code normalisations, applied by the readers.
 void normalise_transformer_code(ConnectionCode& code);
 void normalise_generator_code(ConnectionCode& code);

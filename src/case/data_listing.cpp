@@ -28,6 +28,7 @@ const Layout kSystemElements(
 // the case has that section, and the two empty lines that end the list.
 const Layout kSettingCount("(T6,'N\xA3mero de Ajustes de Trafos ... =',I3)");
 const Layout kEarthingCount("(T6,'N\xA3mero de Trafos de Puesta a Tierra =',I3)");
+const Layout kThreeWindingCount("(T6,'N\xA3mero de Trafos de Tres Devanados =',I3)");
 const Layout kEndOfCounts("(/)");
 const Layout kRule("(T5,70('-'))");
 // The columns of the counts in kSystemElements, and of its prefault voltage.
@@ -94,6 +95,16 @@ const Layout kEarthingHeadings[] = {
 };
 const Layout kEarthingRow("(T6,A6,T22,2(2X,F5.3,1X,F5.3))");
 
+const Layout kThreeWindingHeadings[] = {
+    Layout("(/,/,T5,20('-'),' TRAFOS  DE  TRES  DEVANADOS ',21('-'),/)"),
+    Layout("(T5,'BARRAS',T26,'CONEX',T36,'IH',T44,'Z12(pu)',T56,'Z13(pu)',T68,'Z23(pu)')"),
+    Layout("(T5,'1 / 2 / 3',T26,'1/2/3',T35,'2/ 3',T43,'R',T49,'X',T55,'R',T61,'X',"
+           "T67,'R',T73,'X')"),
+    kRule,
+};
+const Layout kThreeWindingRow("(T5,A6,'/',A6,'/',A6,T26,A2,'/',A2,'/',A2,T35,I2,'/',I2,"
+                              "T40,3(F6.3,F6.3))");
+const Layout kThreeWindingMoreRow("(T26,A2,T40,3(F6.3,F6.3))");
 const Layout kTwoBlanks("('  ')");
 const Layout kEndRule("(T28,24('-'))");
 const Layout kEndTitle("(T30,'FIN LISTADO DE DATOS')");
@@ -124,7 +135,8 @@ std::string capacity_fault(const CaseData& d) {
                           {"TRANSFORMADORES", d.transformer_count},
                           {"GENERADORES", d.generator_count},
                           {"AJUSTES DE TRAFOS", d.setting_count},
-                          {"TRAFOS DE PUESTA A TIERRA", d.earthing_count}};
+                          {"TRAFOS DE PUESTA A TIERRA", d.earthing_count},
+                          {"TRAFOS DE TRES DEVANADOS", d.three_winding_count}};
   for (const Count& c : counts) {
     if (c.value < 0) {
       return std::string("EL NUMERO DE ") + c.what + " (" + std::to_string(c.value) +
@@ -141,9 +153,18 @@ std::string capacity_fault(const CaseData& d) {
     return "LINEAS + TRANSFORMADORES + GENERADORES (" + std::to_string(elements) +
            ") SUPERA EL MAXIMO DE " + std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
   }
-  const long long with_earthing = elements + d.earthing_count;
+  // A three-winding unit is three rows of the element table and its star
+  // point a bus.
+  if (static_cast<long long>(d.bus_count) + d.three_winding_count > MAX_BUSES) {
+    return "BARRAS + PUNTOS ESTRELLA DE TRAFOS DE TRES DEVANADOS (" +
+           std::to_string(static_cast<long long>(d.bus_count) + d.three_winding_count) +
+           ") SUPERA EL MAXIMO DE " + std::to_string(MAX_BUSES);
+  }
+  const long long with_earthing =
+      elements + d.earthing_count + 3LL * d.three_winding_count;
   if (with_earthing > MAX_ELEMENTS) {
-    return "LINEAS + TRANSFORMADORES + GENERADORES + TRAFOS DE PUESTA A TIERRA (" +
+    return "LINEAS + TRANSFORMADORES + GENERADORES + TRAFOS DE PUESTA A TIERRA + 3 x "
+           "TRAFOS DE TRES DEVANADOS (" +
            std::to_string(with_earthing) + ") SUPERA EL MAXIMO DE " +
            std::to_string(MAX_ELEMENTS) + " ELEMENTOS";
   }
@@ -164,6 +185,7 @@ constexpr ValueFields kLineValues{5, 3};
 constexpr ValueFields kTransformerValues{6, 3};
 constexpr ValueFields kGeneratorValues{5, 3};
 constexpr ValueFields kEarthingValues{5, 3};
+constexpr ValueFields kThreeWindingValues{6, 3};
 
 // What the listing of record k warns of: its numbers read with blanks
 // between their characters, and its values too wide for their columns.
@@ -191,7 +213,8 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
                 {"Indice Horario de Trafos YD", data.yd_clock_index},
                 {"Numero de Generadores", data.generator_count},
                 {"Numero de Ajustes de Trafos", data.setting_count},
-                {"Numero de Trafos de Puesta a Tierra", data.earthing_count}};
+                {"Numero de Trafos de Puesta a Tierra", data.earthing_count},
+                {"Numero de Trafos de Tres Devanados", data.three_winding_count}};
   for (const auto& c : counts) warnings.check_listed(c.value, kCountColumns, c.name, kHeaderLine);
   warnings.check_listed(data.prefault_voltage, kVoltageColumns, kVoltageDecimals,
                         "Tension de prefalla (PU)", kHeaderLine);
@@ -203,6 +226,9 @@ ListingWarnings header_warnings(const CaseData& data, const std::vector<std::str
 void write_optional_counts(RecordIo& io, int unit, const CaseData& data) {
   if (data.setting_count > 0) io.write(unit, kSettingCount, {out(data.setting_count)});
   if (data.earthing_count > 0) io.write(unit, kEarthingCount, {out(data.earthing_count)});
+  if (data.three_winding_count > 0) {
+    io.write(unit, kThreeWindingCount, {out(data.three_winding_count)});
+  }
   io.write(unit, kEndOfCounts);
 }
 
@@ -362,6 +388,43 @@ void earthing_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
   });
 }
 
+// The three-winding units, when the case has them: each unit's three lines
+// listed as read, then its windings added to the transformers.
+void three_winding_section(RecordIo& io, CaseData& data, ConfirmSection confirm) {
+  std::vector<ThreeWindingUnit> units;
+  element_section(io, data, confirm, kThreeWindingHeadings,
+                  ElementRange{1, data.three_winding_count},
+                  [&](int i, ListingWarnings& warnings) {
+    const ThreeWindingUnit u = read_three_winding_unit(io, data, i);
+    static constexpr std::string_view kNames[18] = {
+        "R12",  "X12",  "R13",  "X13",  "R23",  "X23",  "Ro12", "Xo12", "Ro13",
+        "Xo13", "Ro23", "Xo23", "RN1",  "XN1",  "RN2",  "XN2",  "RN3",  "XN3"};
+    for (int v = 0; v < 18; ++v) {
+      warnings.check_listed(u.v[v], kThreeWindingValues.width, kThreeWindingValues.decimals,
+                            kNames[v], data.three_winding_line(i, 1 + v / 6));
+    }
+    // The clock indices as the user wrote them, from winding 1.
+    const auto written = [&](int w) {
+      const bool like = (u.code[0] == DELTA) == (u.code[w] == DELTA);
+      return static_cast<std::int32_t>(!like && !(u.code[0] == DELTA) ? -u.clock[w] : u.clock[w]);
+    };
+    write_both(io, kThreeWindingRow,
+               {out(u.bus[0]), out(u.bus[1]), out(u.bus[2]), out(u.code[0]), out(u.code[1]),
+                out(u.code[2]), out(written(1)), out(written(2)), out(u.v[0]), out(u.v[1]),
+                out(u.v[2]), out(u.v[3]), out(u.v[4]), out(u.v[5])});
+    const ConnectionCode zero{{'Z', '0'}};
+    const ConnectionCode neutral{{'Z', 'N'}};
+    write_both(io, kThreeWindingMoreRow,
+               {out(zero), out(u.v[6]), out(u.v[7]), out(u.v[8]), out(u.v[9]), out(u.v[10]),
+                out(u.v[11])});
+    write_both(io, kThreeWindingMoreRow,
+               {out(neutral), out(u.v[12]), out(u.v[13]), out(u.v[14]), out(u.v[15]),
+                out(u.v[16]), out(u.v[17])});
+    units.push_back(u);
+  });
+  if (!rejected(data)) add_three_winding_rows(data, units);
+}
+
 }  // namespace
 
 void accept_section(RecordIo& /*io*/, CaseData& data) { data.data_ok.assign("SI"); }
@@ -380,8 +443,10 @@ std::optional<Refusal> load_case(RecordIo& io, CaseData& data, ConfirmSection co
   generator_section(io, data, confirm);
   if (rejected(data)) return std::nullopt;
   if (data.setting_count > 0) setting_section(io, data, confirm);
-  if (rejected(data) || data.earthing_count <= 0) return std::nullopt;
-  earthing_section(io, data, confirm);
+  if (rejected(data)) return std::nullopt;
+  if (data.earthing_count > 0) earthing_section(io, data, confirm);
+  if (rejected(data) || data.three_winding_count <= 0) return std::nullopt;
+  three_winding_section(io, data, confirm);
   return std::nullopt;
 }
 

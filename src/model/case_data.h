@@ -98,6 +98,14 @@ struct CaseData {
   std::int32_t setting_count;
   // Records of the earthing transformers section; 0 when the case has none.
   std::int32_t earthing_count;
+  // Units of the three-winding transformers section; 0 when the case has
+  // none.  Each unit becomes three rows at the end of the transformers
+  // (winding_rows in all, 0 until the section is read): a branch from the
+  // unit's star point, a bus of its own named after it (star_bus_name), to
+  // the bus of each winding.  The header's bus_count and transformer_count
+  // then include the star points and the rows.
+  std::int32_t three_winding_count;
+  std::int32_t winding_rows;
 
   Chars<72> title_1;
   Chars<72> title_2;
@@ -193,19 +201,54 @@ struct CaseData {
   // 6 + k and a generator on 7 + k.
   long record_line(int k) const {
     if (line_range().contains(k)) return 5L + k;
-    if (transformer_range().contains(k)) return 6L + k;
-    return 7L + k;
+    if (transformer_range().contains(k)) {
+      const int first_winding = transformer_range().last - winding_rows + 1;
+      if (k < first_winding) return 6L + k;
+      return three_winding_line((k - first_winding) / 3 + 1, 1);
+    }
+    return 7L + k - winding_rows;
+  }
+  // The element rows the case file holds records of.
+  int file_element_rows() const { return element_rows() - winding_rows; }
+  // Whether element k is a winding of a three-winding unit, and which: unit
+  // (from 1) and winding (1 to 3).
+  bool is_winding(int k) const {
+    return transformer_range().contains(k) && k > transformer_range().last - winding_rows;
+  }
+  int unit_of_winding(int k) const {
+    return (k - (transformer_range().last - winding_rows + 1)) / 3 + 1;
+  }
+  int winding_of(int k) const {
+    return (k - (transformer_range().last - winding_rows + 1)) % 3 + 1;
   }
   // The line of record i (from 1) of the transformer settings section,
   // which follows the generators and its own caption.
-  long setting_line(int i) const { return 8L + element_rows() + i; }
+  long setting_line(int i) const { return 8L + file_element_rows() + i; }
   // The line of record i (from 1) of the earthing transformers section,
   // after the settings section (when there is one) and its own caption.
   long earthing_line(int i) const {
     const long settings = setting_count > 0 ? 1L + setting_count : 0L;
-    return 8L + element_rows() + settings + i;
+    return 8L + file_element_rows() + settings + i;
+  }
+  // Line j (1 to 3) of unit i of the three-winding transformers section,
+  // after the earthing transformers (when there are any) and its caption.
+  long three_winding_line(int i, int j) const {
+    const long settings = setting_count > 0 ? 1L + setting_count : 0L;
+    const long earthing = earthing_count > 0 ? 1L + earthing_count : 0L;
+    return 8L + file_element_rows() + settings + earthing + 3L * (i - 1) + j;
   }
 };
+
+// The name of the star point of three-winding unit `unit` (1 to 99): "*T3D"
+// and the unit's number in two digits.
+inline BusName star_bus_name(int unit) {
+  BusName name{};
+  const char digits[] = {static_cast<char>('0' + unit / 10 % 10), static_cast<char>('0' + unit % 10)};
+  name.assign(std::string_view("*T3D"));
+  name.bytes[4] = digits[0];
+  name.bytes[5] = digits[1];
+  return name;
+}
 
 // The four fault types, in the order of the menu that offers them.
 enum class FaultType : std::int32_t {

@@ -25,6 +25,13 @@ std::string branch_label(const char* kind, int number, const CaseData& data, int
          shown(data.to_name[k]) + ")";
 }
 
+// A winding of a three-winding unit, by the unit's number and the bus of
+// the winding: "EL DEVANADO 2 DEL TRAFO DE TRES DEVANADOS 1 (B33)".
+std::string winding_label(const CaseData& data, int k) {
+  return "EL DEVANADO " + std::to_string(data.winding_of(k)) + " DEL TRAFO DE TRES DEVANADOS " +
+         std::to_string(data.unit_of_winding(k)) + " (" + shown(data.to_name[k]) + ")";
+}
+
 std::string generator_label(int number, const CaseData& data, int k) {
   return "EL GENERADOR " + std::to_string(number) + " (" + shown(data.from_name[k]) + ")";
 }
@@ -52,6 +59,7 @@ KindNames kind_names(const CaseData& data, int k) {
 std::string element_label(const CaseData& data, int k) {
   const int number = number_in_section(data, k);
   if (data.generator_range().contains(k)) return generator_label(number, data, k);
+  if (data.is_winding(k)) return winding_label(data, k);
   return branch_label(kind_names(data, k).with_article, number, data, k);
 }
 
@@ -132,7 +140,8 @@ std::string line_fault(const CaseData& data, int k) {
 
 std::string transformer_fault(const CaseData& data, int k) {
   const int number = k - data.transformer_range().first + 1;
-  const std::string label = branch_label("EL TRANSFORMADOR", number, data, k);
+  const std::string label = data.is_winding(k) ? winding_label(data, k)
+                                                : branch_label("EL TRANSFORMADOR", number, data, k);
   if (const char* fault = ends_fault(data, k)) return label + fault;
   std::string code_fault = connection_fault(data.conn_from[k], "14-15");
   if (code_fault.empty()) code_fault = connection_fault(data.conn_to[k], "17-18");
@@ -260,8 +269,13 @@ CaseFault stray_bus_fault(const CaseData& data) {
     return false;
   };
   const auto fault = [&](int k, const BusName& name) {
-    return CaseFault{"LA BARRA '" + shown(name) + "' " + kind_names(data, k).after_of + " " +
-                         std::to_string(number_in_section(data, k)) + " (LINEA " +
+    const std::string element =
+        data.is_winding(k) ? "DEL DEVANADO " + std::to_string(data.winding_of(k)) +
+                                 " DEL TRAFO DE TRES DEVANADOS " +
+                                 std::to_string(data.unit_of_winding(k))
+                           : kind_names(data, k).after_of + std::string(" ") +
+                                 std::to_string(number_in_section(data, k));
+    return CaseFault{"LA BARRA '" + shown(name) + "' " + element + " (LINEA " +
                          std::to_string(data.record_line(k)) + " DEL ARCHIVO) NO EXISTE",
                      "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = " +
                          std::to_string(data.bus_count) + " NOMBRES DEL CASO"};
