@@ -23,6 +23,7 @@ struct CaseText {
   int buses = 0;
   int clock = 1;
   std::vector<std::string> lines, transformers, generators, settings, earthing;
+  std::vector<std::string> three_winding;  // three lines per unit
 
   std::string text() const {
     char header[64];
@@ -30,9 +31,10 @@ struct CaseText {
                   transformers.size(), generators.size(), clock);
     std::string s = "PRUEBA DE AJUSTES DE TRAFOS\nCASO DE PRUEBA\n    NB    NL    NT    NG    IH  V(PU)\n";
     s += header;
-    if (!settings.empty() || !earthing.empty()) {
-      char counts[16];
-      std::snprintf(counts, sizeof counts, "%6zu%6zu", settings.size(), earthing.size());
+    if (!settings.empty() || !earthing.empty() || !three_winding.empty()) {
+      char counts[32];
+      std::snprintf(counts, sizeof counts, "%6zu%6zu%6zu", settings.size(), earthing.size(),
+                    three_winding.size() / 3);
       s += counts;
     }
     s += "\nLINEAS\n";
@@ -49,6 +51,10 @@ struct CaseText {
       s += "TRAFOS DE PUESTA A TIERRA\n";
       for (const auto& z : earthing) s += z + "\n";
     }
+    if (!three_winding.empty()) {
+      s += "TRAFOS DE TRES DEVANADOS\n";
+      for (const auto& t : three_winding) s += t + "\n";
+    }
     return s;
   }
 };
@@ -62,6 +68,7 @@ inline std::string answers_for(const CaseText& c, const std::vector<Fault>& faul
   std::string a = "CASO\ns\ns\ns\ns\n";
   if (!c.settings.empty()) a += "s\n";
   if (!c.earthing.empty()) a += "s\n";
+  if (!c.three_winding.empty()) a += "s\n";
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Fault& f = faults[i];
     a += f.bus + "\n" + f.r + "\n" + f.x + "\n" + f.type + "\n";

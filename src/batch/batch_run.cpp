@@ -430,7 +430,8 @@ class BatchStudy {
     }
   }
 
-  // Every fault type at every bus of the case, with the fault impedance of --zf.
+  // Every fault type at every bus of the case, with the fault impedance of
+  // --zf; the star points of three-winding units are no buses of the plant.
   std::vector<StudyFault> faults_at_every_bus(const CaseData& data) const {
     float r = 0.0f;
     float x = 0.0f;
@@ -438,6 +439,7 @@ class BatchStudy {
     read_fault_impedance(cl_.zf_x, x);
     std::vector<StudyFault> faults;
     for (int n = 1; n <= data.bus_rows(); ++n) {
+      if (data.is_star_point(n)) continue;
       for (const FaultType type : FAULT_TYPES) {
         faults.push_back({0, FaultSpec{.fault_type = menu_digit(type), .fault_bus = n, .fault_r = r, .fault_x = x}});
       }

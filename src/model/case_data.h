@@ -174,6 +174,9 @@ struct CaseData {
                          MAX_ELEMENTS);
   }
 
+  // Whether bus n is the star point of a three-winding unit.
+  bool is_star_point(int n) const;
+
   // Number of the bus whose name is exactly `typed`, 0 when there is none.
   // Every row is compared, so the highest matching number would win.
   int bus_named(const BusName& typed) const {
@@ -248,6 +251,13 @@ inline BusName star_bus_name(int unit) {
   name.bytes[4] = digits[0];
   name.bytes[5] = digits[1];
   return name;
+}
+
+inline bool CaseData::is_star_point(int n) const {
+  for (int u = 1; u <= three_winding_count && u <= MAX_BUSES; ++u) {
+    if (bus_name[n] == star_bus_name(u)) return true;
+  }
+  return false;
 }
 
 // The four fault types, in the order of the menu that offers them.
