@@ -287,18 +287,32 @@ TEST(EarthingTransformerReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
 
 // And in a report of a case with all of them at once (golden run
 // report-all-extensions): own clock indices, a ratio on a loop, line
-// susceptances and an earthing transformer.
+// susceptances, an earthing transformer and a three-winding unit.
 TEST(AllExtensionsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
   const std::vector<Fault> faults = faults_of(read_file(
       source_dir() / "tests" / "golden" / "report-all-extensions" / "PLANTA.SAL.expected"));
-  ASSERT_EQ(faults.size(), 3u);
+  ASSERT_EQ(faults.size(), 4u);
   for (const Fault& f : faults) {
     ASSERT_EQ(f.earthing.size(), 1u);
-    for (const char* bus : {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2"}) {
+    for (const char* bus :
+         {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2", "MT3", "TER3", "*T3D01"}) {
       expect_kirchhoff_at(f, bus);
     }
   }
   EXPECT_GT(std::abs(faults[1].earthing[0].pairs[1].value), 1.0);
+}
+
+// And in the report of a three-winding unit with a delta tertiary (golden
+// run report-three-winding): its three windings meet at the star point,
+// where nothing else flows, and each winding's current meets the rest of
+// its bus.
+TEST(ThreeWindingReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-three-winding" / "TRESDEV.SAL.expected"));
+  ASSERT_EQ(faults.size(), 3u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"B132", "B33", "B11", "C33", "*T3D01"}) expect_kirchhoff_at(f, bus);
+  }
 }
 
 // Each machine drives its own current: (E - V1) / z1 from its EMF (the
