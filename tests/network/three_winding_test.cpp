@@ -132,6 +132,15 @@ TEST(ThreeWindingTransformer, BadUnitsAreRefusedNamingTheirLineAndColumns) {
   EXPECT_NE(run.result.errors.find("linea 12, columnas 27-33 (Xo12): numero demasiado grande"),
             std::string::npos)
       << run.result.errors;
+  // A star point is a bus: 99 buses leave no room for one.
+  CaseText full = with_unit("YN YN D   0  1");
+  full.buses = 99;
+  const CaseRun no_room = run_case(full, {});
+  EXPECT_EQ(no_room.result.status, 3);
+  EXPECT_NE(no_room.result.screen.find(
+                "BARRAS + PUNTOS ESTRELLA DE TRAFOS DE TRES DEVANADOS (100) SUPERA EL MAXIMO DE 99"),
+            std::string::npos)
+      << no_room.result.screen;
   // A winding's bus beyond the header's buses is refused naming the winding.
   CaseText stray = with_unit("YN YN D   0  1");
   stray.buses = 3;
