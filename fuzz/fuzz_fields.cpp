@@ -62,10 +62,14 @@ void check_readers(std::string_view field, int d) {
 // The program's input layouts, each with items of the kinds it reads.
 void read_with_program_layouts(const std::string& text) {
   static const Layout kTitle("(A72)");
-  static const Layout kHeader("(5I6,F8.4)");
-  static const Layout kLine("(2A6,12X,4F7.4)");
+  static const Layout kHeader("(5I6,F8.4,3I6)");
+  static const Layout kLine("(2A6,12X,6F7.4)");
   static const Layout kTransformer("(2A6,1X,A2,1X,A2,1X,8F7.4)");
   static const Layout kGenerator("(2A6,1X,A2,4X,8F7.4)");
+  static const Layout kSetting("(2A6,1X,A2,1X,F7.4)");
+  static const Layout kEarthing("(A6,13X,4F7.4)");
+  static const Layout kThreeWinding("(3A6,1X,A2,1X,A2,1X,A2,1X,A2,1X,A2,1X,6F7.4)");
+  static const Layout kThreeWindingMore("(19X,6F7.4)");
   static const Layout kName("(A80)");
   static const Layout kAnswer("(A1)");
 
@@ -74,7 +78,7 @@ void read_with_program_layouts(const std::string& text) {
   Chars<6> a{}, b{};
   Chars<2> c1{}, c2{};
   Chars<1> answer{};
-  std::int32_t n[5] = {};
+  std::int32_t n[8] = {};
   float v[8] = {};
 
   std::istringstream keyboard(text);
@@ -84,14 +88,23 @@ void read_with_program_layouts(const std::string& text) {
   // of the text; the first to meet a bad field or the end stops the walk.
   try {
     io.read(UNIT_KEYBOARD, kTitle, {in(title)});
-    io.read(UNIT_KEYBOARD, kHeader, {in(n[0]), in(n[1]), in(n[2]), in(n[3]), in(n[4]), in(v[0])});
-    io.read(UNIT_KEYBOARD, kLine, {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+    io.read(UNIT_KEYBOARD, kHeader, {in(n[0]), in(n[1]), in(n[2]), in(n[3]), in(n[4]), in(v[0]),
+                                     in(n[5]), in(n[6]), in(n[7])});
+    io.read(UNIT_KEYBOARD, kLine,
+            {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5])});
     io.read(UNIT_KEYBOARD, kTransformer,
             {in(a), in(b), in(c1), in(c2), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),
              in(v[5]), in(v[6]), in(v[7])});
     io.read(UNIT_KEYBOARD, kGenerator,
             {in(a), in(b), in(c1), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5]),
              in(v[6]), in(v[7])});
+    io.read(UNIT_KEYBOARD, kSetting, {in(a), in(b), in(c1), in(v[0])});
+    io.read(UNIT_KEYBOARD, kEarthing, {in(a), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+    io.read(UNIT_KEYBOARD, kThreeWinding,
+            {in(a), in(b), in(a), in(c1), in(c2), in(c1), in(c2), in(c1), in(v[0]), in(v[1]),
+             in(v[2]), in(v[3]), in(v[4]), in(v[5])});
+    io.read(UNIT_KEYBOARD, kThreeWindingMore,
+            {in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5])});
     io.read(UNIT_KEYBOARD, kName, {in(name)});
     io.read(UNIT_KEYBOARD, kAnswer, {in(answer)});
     // The fault dialogue's answers are read whole.
@@ -100,16 +113,23 @@ void read_with_program_layouts(const std::string& text) {
   }
   // Every layout also on the first line alone, where a short line and a
   // last line without line end are met by each of them.
-  const Layout* layouts[] = {&kHeader, &kLine, &kTransformer, &kGenerator};
+  const Layout* layouts[] = {&kHeader, &kLine, &kTransformer, &kGenerator, &kSetting,
+                             &kEarthing};
   for (const Layout* layout : layouts) {
     std::istringstream one(text);
     ProgramIo single(one, screen);
     try {
       if (layout == &kHeader) {
         single.read(UNIT_KEYBOARD, *layout,
-                    {in(n[0]), in(n[1]), in(n[2]), in(n[3]), in(n[4]), in(v[0])});
+                    {in(n[0]), in(n[1]), in(n[2]), in(n[3]), in(n[4]), in(v[0]), in(n[5]),
+                     in(n[6]), in(n[7])});
       } else if (layout == &kLine) {
-        single.read(UNIT_KEYBOARD, *layout, {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
+        single.read(UNIT_KEYBOARD, *layout,
+                    {in(a), in(b), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]), in(v[5])});
+      } else if (layout == &kSetting) {
+        single.read(UNIT_KEYBOARD, *layout, {in(a), in(b), in(c1), in(v[0])});
+      } else if (layout == &kEarthing) {
+        single.read(UNIT_KEYBOARD, *layout, {in(a), in(v[0]), in(v[1]), in(v[2]), in(v[3])});
       } else if (layout == &kTransformer) {
         single.read(UNIT_KEYBOARD, *layout,
                     {in(a), in(b), in(c1), in(c2), in(v[0]), in(v[1]), in(v[2]), in(v[3]), in(v[4]),

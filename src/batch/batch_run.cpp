@@ -667,17 +667,19 @@ class BatchStudy {
     };
     if (cl_.all_buses) {
       for (int n = 1; n <= data.bus_rows(); ++n) {
+        // The star points of three-winding units are no buses of the plant.
+        if (data.is_star_point(n)) continue;
         for (const FaultType type : FAULT_TYPES) {
           faults.push_back(fault_at_bus(data, n, spec(type, n), outage.out));
         }
       }
     }
     if (cl_.all_lines.empty()) return true;
-    if (data.bus_rows() >= MAX_BUSES || data.element_rows() >= MAX_ELEMENTS) {
+    if (data.bus_rows() >= MATRIX_ORDER || data.element_rows() >= DENSE_MAX_ELEMENTS) {
       diagnose("--all-lines: el punto de falla sería la barra " + std::to_string(data.bus_rows() + 1) +
                " (o la línea partida el elemento " + std::to_string(data.element_rows() + 1) +
-               ") y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES) + " barras y " +
-               std::to_string(MAX_ELEMENTS) + " elementos");
+               ") y el caso ya tiene el máximo de " + std::to_string(MATRIX_ORDER) + " barras y " +
+               std::to_string(DENSE_MAX_ELEMENTS) + " elementos");
       return false;
     }
     const double percent = std::strtod(cl_.all_lines.c_str(), nullptr);

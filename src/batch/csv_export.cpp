@@ -270,6 +270,14 @@ void write_csv_fault(std::ostream& out, int fault_number, const CaseData& data,
   write_branch_rows(out, line, f, data, r, data.line_range(), "corriente_linea", false);
   write_branch_rows(out, line, f, data, r, data.transformer_range(), "corriente_trafo", true);
   write_generator_rows(out, line, f, data, r);
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    const std::string earthing =
+        head(f, "corriente_trafo_tierra", i, data.earthing_name[i], nullptr, {});
+    const Complex i0 = r.earthing_i0[i];
+    six_rows(out, line, earthing, {i0, Complex{0.0f, 0.0f}, Complex{0.0f, 0.0f}, i0, i0, i0});
+    row(out, line, head(f, "corriente_neutro_trafo_tierra", i, data.earthing_name[i], nullptr, {}),
+        "n", r.earthing_neutral[i]);
+  }
 }
 
 namespace {

@@ -92,7 +92,13 @@ class Placer {
   int outage_element(const ElementLine& e) {
     const auto known = elements_.find(e.line);
     if (known != elements_.end()) return known->second;
-    const int k = element(e.line, e.kind, e.from, e.to, e.circuit);
+    int k = element(e.line, e.kind, e.from, e.to, e.circuit);
+    if (k != 0 && data_.is_winding(k)) {
+      // The three windings of a unit stand or fall together.
+      mistake(e.line, "un devanado de un trafo de tres devanados no puede quedar fuera de servicio "
+                      "solo");
+      k = 0;
+    }
     elements_[e.line] = k;
     return k;
   }

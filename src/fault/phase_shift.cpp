@@ -7,10 +7,17 @@
 
 namespace kestro {
 
-std::int32_t step_change(const CaseData& data, int e) { return shift_steps(data, e); }
+// With one clock index for every transformer a step is that index times
+// 30 degrees; once some transformer has its own, a step is 30 degrees and
+// each transformer changes the count by its own index.
+std::int32_t step_change(const CaseData& data, int e) {
+  if (!data.has_own_clocks()) return shift_steps(data, e);
+  return static_cast<std::int32_t>(shift_units(data, e));
+}
 
 float shift_step_of(const CaseData& data) {
-  return static_cast<float>(static_cast<long double>(data.yd_clock_index) * PI_APPROX / 6.0L);
+  const long double index = data.has_own_clocks() ? 1.0L : data.yd_clock_index;
+  return static_cast<float>(index * PI_APPROX / 6.0L);
 }
 
 void find_bus_shifts(const CaseData& data, int fault_bus, std::vector<std::int32_t>& bus_shift) {
@@ -34,8 +41,10 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::vector<std::int32
     std::int32_t change;
   };
   std::vector<std::int32_t> change(static_cast<std::size_t>(elements) + 1, 0);
+  const bool own_clocks = data.has_own_clocks();
   for (const int e : data.transformer_range()) {
-    if (e <= elements) change[e] = step_change(data, e);
+    if (e > elements) continue;
+    change[e] = own_clocks ? static_cast<std::int32_t>(shift_units(data, e)) : shift_steps(data, e);
   }
   std::vector<int> first_at(static_cast<std::size_t>(buses) + 2, 0);
   for (int e = 1; e <= elements; ++e) {

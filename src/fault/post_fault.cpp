@@ -45,15 +45,18 @@ Complex added(Complex sum, Complex x) { return (Wide(sum) + Wide(x)).stored(); }
 // sides passes it through like a line: the branch current found from both
 // bus voltages stays.  In both cases the grounded neutral carries the
 // zero-sequence current of the three phases, three times I0.
+// `seen` is the factor on z0 as seen from this end: t^2 at the first winding
+// of a transformer of turns ratio t, 1 at the second.
 void winding_zero_sequence(const ConnectionCode& own, const ConnectionCode& other, Complex bus_v0,
-                           Complex z0, Complex& i0, Complex& neutral) {
+                           Complex z0, long double seen, Complex& i0, Complex& neutral) {
   if (own == DELTA || own == ISOLATED_WYE) {
     i0 = Complex{0.0f, 0.0f};
   } else if (own == GROUNDED_WYE) {
     if (other == ISOLATED_WYE) {
       i0 = Complex{0.0f, 0.0f};
     } else if (other == DELTA && !is_zero(z0)) {
-      i0 = (Wide(bus_v0) / Wide(z0)).stored();
+      i0 = seen == 1.0L ? (Wide(bus_v0) / Wide(z0)).stored()
+                        : (Wide(bus_v0) / (seen * Wide(z0))).stored();
       neutral = (3.0L * Wide(i0)).stored();
     } else if (other == GROUNDED_WYE) {
       neutral = (3.0L * Wide(i0)).stored();
@@ -111,6 +114,43 @@ void branch_currents(Complex v_from, Complex v_to, const Wide& z, Complex& from,
   to = ((Wide(v_to) - Wide(v_from)) / z).stored();
 }
 
+// The same for a transformer of turns ratio t (its impedance on the second
+// winding's side of an ideal t : 1 transformer): the first end carries
+// (V_from - t V_to) / (t^2 z), the second (V_to - V_from / t) / z.  The
+// network carries no current before the fault, so the currents are those
+// of the changes the fault makes to the voltages: `before` (the prefault
+// voltage in the positive sequence, 0 in the others) is taken off first.
+// Across a ratio of 1 the prefault voltage would cancel anyway.
+void tapped_branch_currents(Complex v_from, Complex v_to, const Wide& z, long double t,
+                            const Wide& before, Complex& from, Complex& to) {
+  if (t == 1.0L) {
+    branch_currents(v_from, v_to, z, from, to);
+    return;
+  }
+  const Wide dv_from = Wide(v_from) - before;
+  const Wide dv_to = Wide(v_to) - before;
+  from = ((dv_from - t * dv_to) / ((t * t) * z)).stored();
+  to = ((dv_to - (1.0L / t) * dv_from) / z).stored();
+}
+
+// The current into half of a line's shunt susceptance b at an end of bus
+// voltage v: j b / 2 times the change the fault makes to v (`before` is
+// the prefault voltage in the positive sequence, 0 in the others), since
+// the network carries no current before the fault.
+Complex with_shunt(Complex series, Complex v, const Wide& before, float b) {
+  if (b == 0.0f) return series;
+  const Wide y(0.0L, static_cast<long double>(b) / 2.0L);
+  return (Wide(series) + y * (Wide(v) - before)).stored();
+}
+
+// The end currents of line b in the sequence of `v`, their series parts
+// already in `from` and `to`: each takes its shunt half.
+void add_line_shunt_currents(const CaseData& data, int b, const Complex* v, const Wide& before,
+                             float susceptance, Complex& from, Complex& to) {
+  from = with_shunt(from, v[data.from_bus[b]], before, susceptance);
+  to = with_shunt(to, v[data.to_bus[b]], before, susceptance);
+}
+
 // Branch sequence currents, from the unturned voltages.  A transformer
 // stores no negative-sequence impedance and a line's equals its positive
 // one, so the negative sequence flows through z1.  A branch with no
@@ -121,10 +161,26 @@ void solve_branch_sequence_currents(const CaseData& data, SolvedSequences solved
     const int f = data.from_bus[b];
     const int t = data.to_bus[b];
     const Wide z1 = data.z1[b];
-    branch_currents(r.bus_v1[f], r.bus_v1[t], z1, r.i1_from[b], r.i1_to[b]);
-    if (solved.negative) branch_currents(r.bus_v2[f], r.bus_v2[t], z1, r.i2_from[b], r.i2_to[b]);
+    const long double ratio = data.ratio_of(b);
+    const Wide prefault(data.prefault_voltage, 0.0L);
+    const Wide none;
+    tapped_branch_currents(r.bus_v1[f], r.bus_v1[t], z1, ratio, prefault, r.i1_from[b],
+                           r.i1_to[b]);
+    if (solved.negative) {
+      tapped_branch_currents(r.bus_v2[f], r.bus_v2[t], z1, ratio, none, r.i2_from[b],
+                             r.i2_to[b]);
+    }
     if (solved.zero && !is_zero(data.z0[b])) {
-      branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], r.i0_from[b], r.i0_to[b]);
+      tapped_branch_currents(r.bus_v0[f], r.bus_v0[t], data.z0[b], ratio, none, r.i0_from[b],
+                             r.i0_to[b]);
+    }
+    if (!data.line_range().contains(b)) continue;
+    add_line_shunt_currents(data, b, r.bus_v1, prefault, data.b1[b], r.i1_from[b], r.i1_to[b]);
+    if (solved.negative) {
+      add_line_shunt_currents(data, b, r.bus_v2, none, data.b1[b], r.i2_from[b], r.i2_to[b]);
+    }
+    if (solved.zero) {
+      add_line_shunt_currents(data, b, r.bus_v0, none, data.b0[b], r.i0_from[b], r.i0_to[b]);
     }
   }
 }
@@ -178,9 +234,10 @@ void solve_winding_zero_sequence(const CaseData& data, FaultResults& r) {
   for (const int b : data.transformer_range()) {
     const int f = data.from_bus[b];
     const int t = data.to_bus[b];
+    const long double ratio = data.ratio_of(b);
     winding_zero_sequence(data.conn_from[b], data.conn_to[b], r.bus_v0[f], data.z0[b],
-                          r.i0_from[b], r.neutral_current_from[b]);
-    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b],
+                          ratio * ratio, r.i0_from[b], r.neutral_current_from[b]);
+    winding_zero_sequence(data.conn_to[b], data.conn_from[b], r.bus_v0[t], data.z0[b], 1.0L,
                           r.i0_to[b], r.neutral_current_to[b]);
   }
 }
@@ -203,6 +260,19 @@ void turn_branch_currents(const CaseData& data, const BusTurns& turns, FaultResu
       r.i1_to[b] = turned_positive(r.i1_to[b], tt);
       r.i2_to[b] = turned_negative(r.i2_to[b], tt);
     }
+  }
+}
+
+// The currents of the earthing transformers: each drains its bus's
+// zero-sequence voltage to ground through its impedance, its neutral
+// carrying the current of the three phases.  A fault whose zero sequence
+// is not solved leaves them none.
+void solve_earthing_currents(const CaseData& data, SolvedSequences solved, FaultResults& r) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    r.earthing_i0[i] =
+        solved.zero ? (Wide(r.bus_v0[data.earthing_bus[i]]) / Wide(data.earthing_z0[i])).stored()
+                    : Complex{0.0f, 0.0f};
+    r.earthing_neutral[i] = (3.0L * Wide(r.earthing_i0[i])).stored();
   }
 }
 
@@ -234,6 +304,16 @@ Complex current_leaving(const EndsAtBus& ends, bool faulted, const Complex* from
     leaving = added(leaving, (end & 1) != 0 ? to[end >> 1] : from[end >> 1]);
   }
   if (faulted) leaving = added(leaving, fault_current);
+  return leaving;
+}
+
+// `leaving` with the zero-sequence currents of the earthing transformers at
+// `bus` added, in their order; unchanged at a bus without one.
+Complex with_earthing_currents(const CaseData& data, int bus, Complex leaving,
+                               const FaultResults& r) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    if (data.earthing_bus[i] == bus) leaving = added(leaving, r.earthing_i0[i]);
+  }
   return leaving;
 }
 
@@ -281,8 +361,9 @@ void share_among_generators(const CaseData& data, int fault_bus, FaultResults& r
         continue;
       }
       const Wide own = machines.y(s, g - generators.first);
-      const Complex leaving =
+      Complex leaving =
           current_leaving(ends, bus == fault_bus, from_of[s], to_of[s], fault_of[s]);
+      if (s == 0) leaving = with_earthing_currents(data, bus, leaving, r);
       Wide total;
       int sharing = 0;
       for (const int h : generators) {
@@ -355,6 +436,8 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
                            r.neutral_current_from, r.neutral_current_to}) {
     flags |= not_finite_flags(x, 1, elements);
   }
+  flags |= not_finite_flags(r.earthing_i0, 1, data.earthing_rows());
+  flags |= not_finite_flags(r.earthing_neutral, 1, data.earthing_rows());
   return (flags & 0x80000000u) == 0;
 }
 
@@ -377,6 +460,7 @@ void complete_post_fault(const CaseData& data, const FaultSpec& fault_spec, Faul
   turn_bus_voltages(data, turns, r);
   solve_winding_zero_sequence(data, r);
   turn_branch_currents(data, turns, r);
+  solve_earthing_currents(data, solved_sequences(fault_spec.fault_type), r);
   share_among_generators(data, k, r);
   set_generator_neutral_currents(data, r);
   synthesise_phase_values(data, r);

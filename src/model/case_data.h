@@ -109,6 +109,19 @@ struct CaseData {
   std::int32_t generator_count;
   std::int32_t yd_clock_index;  // phase shift of the wye-delta transformers, in 30-degree steps
   float prefault_voltage;       // per unit; 0 in the file means 1.0
+  // Records of the transformer settings section (clock index and ratio of
+  // single transformers); 0 when the case has none.
+  std::int32_t setting_count;
+  // Records of the earthing transformers section; 0 when the case has none.
+  std::int32_t earthing_count;
+  // Units of the three-winding transformers section; 0 when the case has
+  // none.  Each unit becomes three rows at the end of the transformers
+  // (winding_rows in all, 0 until the section is read): a branch from the
+  // unit's star point, a bus of its own named after it (star_bus_name), to
+  // the bus of each winding.  The header's bus_count and transformer_count
+  // then include the star points and the rows.
+  std::int32_t three_winding_count;
+  std::int32_t winding_rows;
 
   Chars<72> title_1;
   Chars<72> title_2;
@@ -126,6 +139,26 @@ struct CaseData {
   Complex z2[MAX_ELEMENTS + 1];
   std::int32_t from_bus[MAX_ELEMENTS + 1];
   std::int32_t to_bus[MAX_ELEMENTS + 1];
+  // Settings of transformer k, from the settings section: its own clock
+  // index when own_clock[k] is set (otherwise the header's applies), and
+  // its ratio, the per-unit turns ratio of the first winding to the
+  // second (0, as the workspace starts, stands for 1).
+  bool own_clock[MAX_ELEMENTS + 1];
+  std::int32_t clock_index[MAX_ELEMENTS + 1];
+  float ratio[MAX_ELEMENTS + 1];
+  // Total shunt susceptance of line k in the positive (and negative) and
+  // in the zero sequence, per unit: half of it stands at each end.
+  float b1[MAX_ELEMENTS + 1];
+  float b0[MAX_ELEMENTS + 1];
+
+  // Earthing transformers 1..earthing_count: the bus each stands at, its
+  // zero-sequence impedance with three times its neutral impedance
+  // (earthing_z0) and, as read, the neutral impedance alone.  They have no
+  // positive- or negative-sequence path.
+  BusName earthing_name[MAX_ELEMENTS + 1];
+  Complex earthing_z0[MAX_ELEMENTS + 1];
+  Complex earthing_zn[MAX_ELEMENTS + 1];
+  std::int32_t earthing_bus[MAX_ELEMENTS + 1];
 
   // Bus table: bus_name[n] is the name of bus n.
   BusName bus_name[MAX_BUSES + 1];
@@ -136,7 +169,20 @@ struct CaseData {
   SequenceMatrix seq_matrix_1;
   SequenceMatrix seq_matrix_2;
 
+  // Whether some transformer has a clock index of its own.
+  bool has_own_clocks() const {
+    for (const int k : transformer_range()) {
+      if (own_clock[k]) return true;
+    }
+    return false;
+  }
+  // The turns ratio of element k: 1 unless a setting gives another.
+  float ratio_of(int k) const { return ratio[k] == 0.0f ? 1.0f : ratio[k]; }
+
   int element_count() const { return line_count + transformer_count + generator_count; }
+
+  // Rows of the earthing transformers table in use.
+  int earthing_rows() const { return rows_in_table(earthing_count, MAX_ELEMENTS); }
 
   // Rows of the bus and element tables in use, kept within the tables.
   int bus_rows() const { return rows_in_table(bus_count, MAX_BUSES); }
@@ -144,6 +190,9 @@ struct CaseData {
     return rows_in_table(static_cast<long long>(line_count) + transformer_count + generator_count,
                          MAX_ELEMENTS);
   }
+
+  // Whether bus n is the star point of a three-winding unit.
+  bool is_star_point(int n) const;
 
   // Number of the bus whose name is exactly `typed`, 0 when there is none.
   // Every row is compared, so the highest matching number would win.
@@ -172,10 +221,61 @@ struct CaseData {
   // 6 + k and a generator on 7 + k.
   long record_line(int k) const {
     if (line_range().contains(k)) return 5L + k;
-    if (transformer_range().contains(k)) return 6L + k;
-    return 7L + k;
+    if (transformer_range().contains(k)) {
+      const int first_winding = transformer_range().last - winding_rows + 1;
+      if (k < first_winding) return 6L + k;
+      return three_winding_line((k - first_winding) / 3 + 1, 1);
+    }
+    return 7L + k - winding_rows;
+  }
+  // The element rows the case file holds records of.
+  int file_element_rows() const { return element_rows() - winding_rows; }
+  // Whether element k is a winding of a three-winding unit, and which: unit
+  // (from 1) and winding (1 to 3).
+  bool is_winding(int k) const {
+    return transformer_range().contains(k) && k > transformer_range().last - winding_rows;
+  }
+  int unit_of_winding(int k) const {
+    return (k - (transformer_range().last - winding_rows + 1)) / 3 + 1;
+  }
+  int winding_of(int k) const {
+    return (k - (transformer_range().last - winding_rows + 1)) % 3 + 1;
+  }
+  // The line of record i (from 1) of the transformer settings section,
+  // which follows the generators and its own caption.
+  long setting_line(int i) const { return 8L + file_element_rows() + i; }
+  // The line of record i (from 1) of the earthing transformers section,
+  // after the settings section (when there is one) and its own caption.
+  long earthing_line(int i) const {
+    const long settings = setting_count > 0 ? 1L + setting_count : 0L;
+    return 8L + file_element_rows() + settings + i;
+  }
+  // Line j (1 to 3) of unit i of the three-winding transformers section,
+  // after the earthing transformers (when there are any) and its caption.
+  long three_winding_line(int i, int j) const {
+    const long settings = setting_count > 0 ? 1L + setting_count : 0L;
+    const long earthing = earthing_count > 0 ? 1L + earthing_count : 0L;
+    return 8L + file_element_rows() + settings + earthing + 3L * (i - 1) + j;
   }
 };
+
+// The name of the star point of three-winding unit `unit` (1 to 99): "*T3D"
+// and the unit's number in two digits.
+inline BusName star_bus_name(int unit) {
+  BusName name{};
+  const char digits[] = {static_cast<char>('0' + unit / 10 % 10), static_cast<char>('0' + unit % 10)};
+  name.assign(std::string_view("*T3D"));
+  name.bytes[4] = digits[0];
+  name.bytes[5] = digits[1];
+  return name;
+}
+
+inline bool CaseData::is_star_point(int n) const {
+  for (int u = 1; u <= three_winding_count && u <= MAX_BUSES; ++u) {
+    if (bus_name[n] == star_bus_name(u)) return true;
+  }
+  return false;
+}
 
 // Element k of `from` copied whole into row `row` of `to`: every table of
 // the element rows, as read.  The numbered ends (from_bus, to_bus) are
@@ -192,10 +292,15 @@ inline void copy_element(CaseData& to, int row, const CaseData& from, int k) {
   to.z2[row] = from.z2[k];
   to.from_bus[row] = from.from_bus[k];
   to.to_bus[row] = from.to_bus[k];
+  to.own_clock[row] = from.own_clock[k];
+  to.clock_index[row] = from.clock_index[k];
+  to.ratio[row] = from.ratio[k];
+  to.b1[row] = from.b1[k];
+  to.b0[row] = from.b0[k];
 }
 // A field added to CaseData changes its size: if it is held per element,
 // copy it in copy_element above, then set the size here.
-static_assert(sizeof(CaseData) == 1735520,
+static_assert(sizeof(CaseData) == 3025584,
               "CaseData changed: copy every new per-element table in copy_element");
 
 // The four fault types, in the order of the menu that offers them.
@@ -279,6 +384,11 @@ struct FaultResults {
   // grounded wye, and every generator (first end; zero unless "YN").
   Complex neutral_current_from[MAX_ELEMENTS + 1];
   Complex neutral_current_to[MAX_ELEMENTS + 1];
+  // Earthing transformer i: its zero-sequence current, from its bus into
+  // it (the current of each of its three phases), and its neutral current,
+  // 3 times that.
+  Complex earthing_i0[MAX_ELEMENTS + 1];
+  Complex earthing_neutral[MAX_ELEMENTS + 1];
 
   // False when some value of the fault is not a finite number (a fault
   // impedance that cancels the Thevenin impedance): the report then holds

@@ -53,6 +53,10 @@ void number_buses(CaseData& data) {
   for (int k = 1; k <= elements; ++k) {
     data.to_bus[k] = bus_number(data, numbers, data.to_name[k], numbered);
   }
+  // An earthing transformer stands at a bus the elements have numbered.
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    data.earthing_bus[i] = data.bus_named(data.earthing_name[i]);
+  }
 }
 
 void write_bus_table(RecordIo& io, const CaseData& data) {

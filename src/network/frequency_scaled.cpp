@@ -46,13 +46,27 @@ void add_series(Matrix& y, std::int32_t d, std::int32_t e, Cx admittance) {
   y.at(e, d) -= admittance;
 }
 
+// A transformer of turns ratio t: y / t^2 at its first winding's bus, y at
+// its second's, -y / t between them.
+void add_tapped_series(Matrix& y, std::int32_t d, std::int32_t e, Cx admittance, double t) {
+  if (t == 1.0) {
+    add_series(y, d, e, admittance);
+    return;
+  }
+  add_shunt(y, d, admittance / (t * t));
+  add_shunt(y, e, admittance);
+  if (!has_row(d, y.order()) || !has_row(e, y.order())) return;
+  y.at(d, e) -= admittance / t;
+  y.at(e, d) -= admittance / t;
+}
+
 // The nodal admittance matrix of the scaled positive-sequence network;
 // false when an element's admittance is not a finite number.
 bool assemble(const CaseData& data, double ratio, Matrix& y) {
   for (const int k : data.branch_range()) {
     const Cx a = 1.0 / scaled(data.z1[k], ratio);
     if (!std::isfinite(a.real()) || !std::isfinite(a.imag())) return false;
-    add_series(y, data.from_bus[k], data.to_bus[k], a);
+    add_tapped_series(y, data.from_bus[k], data.to_bus[k], a, data.ratio_of(k));
   }
   for (const int k : data.generator_range()) {
     if (is_zero(data.z1[k])) continue;

@@ -29,6 +29,13 @@ std::string branch_label(const char* kind, int number, const CaseData& data, int
          shown(data.to_name[k]) + ")";
 }
 
+// A winding of a three-winding unit, by the unit's number and the bus of
+// the winding: "EL DEVANADO 2 DEL TRAFO DE TRES DEVANADOS 1 (B33)".
+std::string winding_label(const CaseData& data, int k) {
+  return "EL DEVANADO " + std::to_string(data.winding_of(k)) + " DEL TRAFO DE TRES DEVANADOS " +
+         std::to_string(data.unit_of_winding(k)) + " (" + shown(data.to_name[k]) + ")";
+}
+
 std::string generator_label(int number, const CaseData& data, int k) {
   return "EL GENERADOR " + std::to_string(number) + " (" + shown(data.from_name[k]) + ")";
 }
@@ -56,6 +63,7 @@ KindNames kind_names(const CaseData& data, int k) {
 std::string element_label(const CaseData& data, int k) {
   const int number = number_in_section(data, k);
   if (data.generator_range().contains(k)) return generator_label(number, data, k);
+  if (data.is_winding(k)) return winding_label(data, k);
   return branch_label(kind_names(data, k).with_article, number, data, k);
 }
 
@@ -136,7 +144,8 @@ std::string line_fault(const CaseData& data, int k) {
 
 std::string transformer_fault(const CaseData& data, int k) {
   const int number = k - data.transformer_range().first + 1;
-  const std::string label = branch_label("EL TRANSFORMADOR", number, data, k);
+  const std::string label = data.is_winding(k) ? winding_label(data, k)
+                                                : branch_label("EL TRANSFORMADOR", number, data, k);
   if (const char* fault = ends_fault(data, k)) return label + fault;
   std::string code_fault = connection_fault(data.conn_from[k], "14-15");
   if (code_fault.empty()) code_fault = connection_fault(data.conn_to[k], "17-18");
@@ -289,8 +298,13 @@ CaseFault stray_bus_fault(const CaseData& data) {
     return false;
   };
   const auto fault = [&](int k, const BusName& name) {
-    return CaseFault{"LA BARRA '" + shown(name) + "' " + kind_names(data, k).after_of + " " +
-                         std::to_string(number_in_section(data, k)) + " (LINEA " +
+    const std::string element =
+        data.is_winding(k) ? "DEL DEVANADO " + std::to_string(data.winding_of(k)) +
+                                 " DEL TRAFO DE TRES DEVANADOS " +
+                                 std::to_string(data.unit_of_winding(k))
+                           : kind_names(data, k).after_of + std::string(" ") +
+                                 std::to_string(number_in_section(data, k));
+    return CaseFault{"LA BARRA '" + shown(name) + "' " + element + " (LINEA " +
                          std::to_string(data.record_line(k)) + " DEL ARCHIVO) NO EXISTE",
                      "UNA BARRA DEBE ESTAR ENTRE LOS PRIMEROS NB = " +
                          std::to_string(data.bus_count) + " NOMBRES DEL CASO"};
@@ -373,6 +387,27 @@ CaseFault loop_shift_fault(const CaseData& data, const BusList& buses) {
   return {};
 }
 
+// An earthing transformer stands at a bus of the network (one that a line,
+// transformer or generator names), with a zero-sequence impedance the
+// matrices can take.
+CaseFault earthing_fault(const CaseData& data, const BusList& buses) {
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    const std::string label =
+        "EL TRAFO DE PUESTA A TIERRA " + std::to_string(i) + " (" + shown(data.earthing_name[i]) + ")";
+    if (data.earthing_name[i] == NEUTRAL_NAME) return {label + kAtNeutral, {}};
+    if (buses.find(data.earthing_name[i]) < 0) {
+      return {"LA BARRA '" + shown(data.earthing_name[i]) + "' DEL TRAFO DE PUESTA A TIERRA " +
+                  std::to_string(i) + " (LINEA " + std::to_string(data.earthing_line(i)) +
+                  " DEL ARCHIVO) NO EXISTE",
+              "UNA BARRA DEBE SER LA DE UNA LINEA, UN TRANSFORMADOR O UN GENERADOR DEL CASO"};
+    }
+    if (const char* fault = impedance_fault(data.earthing_z0[i], true, kZero)) {
+      return {label + fault, {}};
+    }
+  }
+  return {};
+}
+
 CaseFault network_fault(const CaseData& data) {
   if (data.generator_count < 1) return {"EL CASO NO TIENE GENERADORES", {}};
   std::string fault = element_fault(data);
@@ -399,6 +434,7 @@ CaseFault network_fault(const CaseData& data) {
               {}};
     }
   }
+  if (CaseFault earthing = earthing_fault(data, buses); !earthing.detail.empty()) return earthing;
   return loop_shift_fault(data, buses);
 }
 

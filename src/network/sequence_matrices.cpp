@@ -1,109 +1,18 @@
 #include "network/sequence_matrices.h"
 
+#include "network/element_stamps.h"
+
 namespace kestro {
 
 namespace {
+
+bool is_zero(const Wide& y) { return y.re == 0.0L && y.im == 0.0L; }
 
 // A bus number that has a row and a column in the matrices.  check_network
 // rejects every case that would give another one (an end named "NEUTRO"
 // has bus number 0); the test only keeps such a case from writing outside
 // the matrix.
 bool has_row(std::int32_t bus) { return bus >= 1 && bus <= MATRIX_ORDER; }
-
-bool is_zero(const Wide& y) { return y.re == 0.0L && y.im == 0.0L; }
-
-Complex negated(Complex y) { return Complex{-y.re, -y.im}; }
-Wide negated(const Wide& y) { return -y; }
-
-// The elements are stamped into a target: the stored matrices of the case
-// (StoredMatrices), where every admittance and every sum is rounded, or
-// one matrix kept in extended precision (WideTarget), in the same order.
-// Target::admittance_of(z) is the admittance of a branch of impedance z as
-// the target holds it; Target::add(s, i, j, y) adds y to entry (i, j) of
-// the matrix of sequence s.
-
-// A branch from bus d to the reference node, of admittance y.
-template <class Target, class Y>
-void add_shunt(Target& t, Sequence s, std::int32_t d, const Y& y) {
-  if (has_row(d)) t.add(s, d, d, y);
-}
-
-// A series branch of admittance y between d and e.  Every entry is added
-// to, off the diagonal as on it, so that branches in parallel (a double
-// circuit) act as one branch of their combined admittance.
-template <class Target, class Y>
-void add_series(Target& t, Sequence s, std::int32_t d, std::int32_t e, const Y& y) {
-  add_shunt(t, s, d, y);
-  add_shunt(t, s, e, y);
-  if (!has_row(d) || !has_row(e)) return;
-  const Y minus_y = negated(y);
-  t.add(s, d, e, minus_y);
-  t.add(s, e, d, minus_y);
-}
-
-// Zero-sequence current passes a transformer winding only through a
-// grounded neutral ("YN"), and reaches the other side only if that side can
-// carry it as well: a delta lets it circulate inside the winding, so a
-// YN-delta unit is a path to ground at its wye side; an isolated wye ("Y ")
-// on either side blocks it altogether.
-template <class Target>
-void add_transformer_zero_sequence(Target& t, const CaseData& data, int k) {
-  const std::int32_t d = data.from_bus[k];
-  const std::int32_t e = data.to_bus[k];
-  const ConnectionCode& from = data.conn_from[k];
-  const ConnectionCode& to = data.conn_to[k];
-  const auto y0 = t.admittance_of(data.z0[k]);
-  if (from == GROUNDED_WYE && !(to == ISOLATED_WYE)) add_shunt(t, Sequence::zero, d, y0);
-  if (to == GROUNDED_WYE && !(from == ISOLATED_WYE)) add_shunt(t, Sequence::zero, e, y0);
-  if (from == GROUNDED_WYE && to == GROUNDED_WYE && has_row(d) && has_row(e)) {
-    const auto minus_y0 = negated(y0);
-    t.add(Sequence::zero, d, e, minus_y0);
-    t.add(Sequence::zero, e, d, minus_y0);
-  }
-}
-
-// A line or a transformer in the positive and the negative sequence: a
-// static device's negative-sequence impedance is its positive-sequence one.
-template <class Target>
-void add_branch_positive_negative(Target& t, const CaseData& data, int k) {
-  const auto y1 = t.admittance_of(data.z1[k]);
-  add_series(t, Sequence::positive, data.from_bus[k], data.to_bus[k], y1);
-  add_series(t, Sequence::negative, data.from_bus[k], data.to_bus[k], y1);
-}
-
-template <class Target>
-void add_line(Target& t, const CaseData& data, int k) {
-  add_branch_positive_negative(t, data, k);
-  add_series(t, Sequence::zero, data.from_bus[k], data.to_bus[k], t.admittance_of(data.z0[k]));
-}
-
-template <class Target>
-void add_transformer(Target& t, const CaseData& data, int k) {
-  add_branch_positive_negative(t, data, k);
-  add_transformer_zero_sequence(t, data, k);
-}
-
-// A generator is a shunt from its bus to the reference node.  A zero z1 or
-// z2 stands for a machine left out of that sequence; only a grounded-wye
-// machine gives the zero sequence a path to ground.
-template <class Target>
-void add_generator(Target& t, const CaseData& data, int k) {
-  const std::int32_t d = data.from_bus[k];
-  if (!is_zero(data.z1[k])) add_shunt(t, Sequence::positive, d, t.admittance_of(data.z1[k]));
-  if (!is_zero(data.z2[k])) add_shunt(t, Sequence::negative, d, t.admittance_of(data.z2[k]));
-  if (data.conn_from[k] == GROUNDED_WYE) {
-    add_shunt(t, Sequence::zero, d, t.admittance_of(data.z0[k]));
-  }
-}
-
-// Element by element in table order: where every sum is rounded, the order
-// of the additions is part of the result.
-template <class Target>
-void add_elements(Target& t, const CaseData& data) {
-  for (const int k : data.line_range()) add_line(t, data, k);
-  for (const int k : data.transformer_range()) add_transformer(t, data, k);
-  for (const int k : data.generator_range()) add_generator(t, data, k);
-}
 
 // A bus with no zero-sequence connection at all would leave the matrix
 // singular; a tiny admittance to ground keeps it invertible and shows the
@@ -122,7 +31,14 @@ void mark_isolated_buses(Matrix& m, int n) {
 struct StoredMatrices {
   CaseData& data;
 
+  static bool has_row(std::int32_t bus) { return kestro::has_row(bus); }
   static Complex admittance_of(Complex z) { return admittance(z); }
+  static Complex admittance_of_susceptance(float b) {
+    return Wide(0.0L, static_cast<long double>(b) / 2.0L).stored();
+  }
+  static Complex divided(Complex y, long double d) {
+    return Wide(Wide(y).re / d, Wide(y).im / d).stored();
+  }
   void add(Sequence s, std::int32_t i, std::int32_t j, Complex y) {
     SequenceMatrix& m = sequence_matrix(data, s);
     m.at(i, j) = (Wide(m.at(i, j)) + Wide(y)).stored();
@@ -135,7 +51,12 @@ struct WideTarget {
   Sequence sequence;
   WideMatrix& matrix;
 
+  bool has_row(std::int32_t bus) const { return bus >= 1 && bus <= matrix.order(); }
   static Wide admittance_of(Complex z) { return Wide(1.0L, 0.0L) / Wide(z); }
+  static Wide divided(const Wide& y, long double d) { return Wide(y.re / d, y.im / d); }
+  static Wide admittance_of_susceptance(float b) {
+    return Wide(0.0L, static_cast<long double>(b) / 2.0L);
+  }
   void add(Sequence s, std::int32_t i, std::int32_t j, const Wide& y) {
     if (s == sequence && i <= matrix.order() && j <= matrix.order()) {
       matrix.at(i, j) = matrix.at(i, j) + y;

@@ -43,7 +43,14 @@ ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
   ZeroSequenceGroups g{};
   g.n = data.bus_rows();
   for (int b = 0; b <= MATRIX_ORDER; ++b) g.group[b] = b;
-  for (const int k : data.line_range()) g.join(data.from_bus[k], data.to_bus[k]);
+  for (const int k : data.line_range()) {
+    g.join(data.from_bus[k], data.to_bus[k]);
+    // The line's zero-sequence capacitance is a shunt to ground at both ends.
+    if (data.b0[k] != 0.0f) {
+      g.ground(data.from_bus[k]);
+      g.ground(data.to_bus[k]);
+    }
+  }
   for (const int k : data.transformer_range()) {
     const ConnectionCode& from = data.conn_from[k];
     const ConnectionCode& to = data.conn_to[k];
@@ -57,6 +64,7 @@ ZeroSequenceGroups zero_sequence_groups(const CaseData& data) {
   for (const int k : data.generator_range()) {
     if (data.conn_from[k] == GROUNDED_WYE) g.ground(data.from_bus[k]);
   }
+  for (int i = 1; i <= data.earthing_rows(); ++i) g.ground(data.earthing_bus[i]);
   return g;
 }
 

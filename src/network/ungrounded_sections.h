@@ -8,7 +8,9 @@ namespace kestro {
 
 // An ungrounded section: two or more buses joined by zero-sequence series
 // branches (lines, YN-YN transformers) with no zero-sequence shunt on any
-// of them (no YN generator, no YN side of a YN-D transformer).  Such as a
+// of them (no YN generator, no YN side of a YN-D transformer, no line with
+// a zero-sequence susceptance).  A section with a shunt, even only the
+// capacitance of its lines, is solved as it is.  Such as a
 // generator's step-up transformer with a cable on its delta side.
 struct UngroundedSections {
   // section[b] is the number (from 1) of the section that holds bus b, or 0

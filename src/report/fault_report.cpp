@@ -97,6 +97,15 @@ const Layout kPhaseGeneratorHeading(
     "T64,'In',T70,'ANGn',/,T11,4('    (pu)  (grad)'),/,T5,70('-'))");
 const Layout kPhaseGeneratorRow("(T6,A6,F7.3,1X,F7.2,3(1X,F7.3,1X,F7.2))");
 
+// The earthing transformers, in a case that has them: each one's current
+// (its zero-sequence current, which each of its three phases carries) and
+// its neutral current.
+const Layout kEarthingHeading(
+    "(/,/,T5,11('-'),'  CORRIENTES POR LOS TRAFOS DE PUESTA A TIERRA ',12('-'),"
+    "/,/,T6,'BARRA',T15,'Io = Ia = Ib = Ic',T43,'In',T49,'ANGn',"
+    "/,T15,'(pu)',T23,'(grad)',T42,'(pu)',T49,'(grad)',/,T5,70('-'))");
+const Layout kEarthingRow("(T6,A6,T12,F7.3,1X,F7.2,T39,F7.3,1X,F7.2)");
+
 const Layout kBlankLines("(/)");
 
 const Layout kTrailerRule("(/,/,/,T32,'----------------')");
@@ -275,6 +284,18 @@ void write_phase_generator_table(RecordIo& io, const CaseData& data, const Fault
   io.write(UNIT_REPORT, kRule);
 }
 
+// The earthing transformers' table, under the cut-off rule; nothing for a
+// case without them.
+void write_earthing_table(RecordIo& io, const CaseData& data, const FaultResults& r) {
+  if (data.earthing_rows() == 0) return;
+  io.write(UNIT_REPORT, kEarthingHeading);
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    write_pairs_row<CutoffPair>(io, kEarthingRow, {&data.earthing_name[i]},
+                                {r.earthing_i0[i], r.earthing_neutral[i]});
+  }
+  io.write(UNIT_REPORT, kRule);
+}
+
 void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& r) {
   io.write(UNIT_REPORT, kPhaseHeading);
   write_bus_value_table<CutoffPair>(io, data, kPhaseVoltageTitle, kPhaseVoltageColumns,
@@ -282,6 +303,7 @@ void write_phase_tables(RecordIo& io, const CaseData& data, const FaultResults& 
   write_phase_line_table(io, data, r);
   write_phase_transformer_table(io, data, r);
   write_phase_generator_table(io, data, r);
+  write_earthing_table(io, data, r);
 }
 
 static_assert(std::size(FAULT_TYPE_NAMES) == std::size(FAULT_TYPES));

@@ -137,16 +137,24 @@ void copy_rows(const CaseData& data, const NetworkChange& change, const BusName&
       const SplitImpedance z0 = parts(data.z0[k]);
       const SplitImpedance z1 = parts(data.z1[k]);
       const SplitImpedance z2 = parts(data.z2[k]);
+      // A line's shunt susceptance is spread along it like its impedance:
+      // each part takes its share, half at each of its ends.
+      const SplitImpedance b1 = parts(Complex{data.b1[k], 0.0f});
+      const SplitImpedance b0 = parts(Complex{data.b0[k], 0.0f});
       derived.to_name[row] = point;
       derived.z0[row] = z0.near;
       derived.z1[row] = z1.near;
       derived.z2[row] = z2.near;
+      derived.b1[row] = b1.near.re;
+      derived.b0[row] = b0.near.re;
       copy_element(derived, ++row, data, k);
       ++counts[kind];
       derived.from_name[row] = point;
       derived.z0[row] = z0.far;
       derived.z1[row] = z1.far;
       derived.z2[row] = z2.far;
+      derived.b1[row] = b1.far.re;
+      derived.b0[row] = b0.far.re;
     }
   }
   derived.line_count = counts[0];

@@ -143,5 +143,61 @@ TEST(CsvExport, NamesReadBackAsTextAndEveryRealHasAPoint) {
   EXPECT_GT(rows, 50);
 }
 
+// An earthing transformer at the only grounded point of a network: a
+// ground fault at its bus returns to the network through it alone, so the
+// CSV's rows give it the fault's zero-sequence current, in each of its
+// phases and in no other sequence, and the fault's ground current in its
+// neutral.
+TEST(CsvExport, AnEarthingTransformerHasItsCurrentAndNeutralCurrentRows) {
+  auto data = NetworkCase()
+                  .buses(2)
+                  .line("GEN", "MT", cx(0.0f, 0.3f), cx(0.0f, 0.1f))
+                  .generator("GEN", "D ", cx(0.0f, 0.05f), cx(0.0f, 0.25f), cx(0.0f, 0.25f))
+                  .build();
+  data->earthing_count = 1;
+  data->earthing_name[1].assign("MT");
+  data->earthing_z0[1] = cx(0.0f, 0.4f);
+  std::istringstream keyboard;
+  std::ostringstream screen;
+  ProgramIo io(keyboard, screen);
+  TempDir dir;
+  io.open_new(UNIT_REPORT, (dir / "T.SAL").string());
+  ASSERT_FALSE(prepare_network(io, *data).has_value()) << screen.str();
+  FaultSpec fault{};
+  fault.fault_bus = data->bus_named(data->earthing_name[1]);
+  fault.fault_type = 4;
+  auto results = std::make_unique<FaultResults>();
+  compute_fault(*data, fault, *results);
+  ASSERT_TRUE(results->results_finite);
+  std::ostringstream csv;
+  write_csv_header(csv);
+  write_csv_fault(csv, 1, *data, fault, *results);
+
+  std::map<std::string, std::pair<double, double>> values;  // quantity/component: re, im
+  std::istringstream lines(csv.str());
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = fields_of(line);
+    values[f[7] + "/" + f[12]] = {std::strtod(f[13].c_str(), nullptr),
+                                  std::strtod(f[14].c_str(), nullptr)};
+  }
+  const auto near = [](std::pair<double, double> a, std::pair<double, double> b, double k) {
+    return std::abs(a.first - k * b.first) < 1e-6 && std::abs(a.second - k * b.second) < 1e-6;
+  };
+  // The fault current leaves the network into the fault; it returns from
+  // ground into the earthing transformer's neutral, so its current from its
+  // bus into it is the opposite.
+  const auto i0 = values.at("corriente_falla/0");
+  for (const char* c : {"0", "a", "b", "c"}) {
+    EXPECT_TRUE(near(values.at(std::string("corriente_trafo_tierra/") + c), i0, -1.0)) << c;
+  }
+  for (const char* c : {"1", "2"}) {
+    EXPECT_TRUE(near(values.at(std::string("corriente_trafo_tierra/") + c), {0, 0}, 1.0)) << c;
+  }
+  EXPECT_TRUE(near(values.at("corriente_neutro_trafo_tierra/n"), values.at("corriente_falla/n"),
+                   -1.0));
+}
+
 }  // namespace
 }  // namespace kestro::testing

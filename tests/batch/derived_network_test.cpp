@@ -218,6 +218,54 @@ TEST_P(EquivalentNetworks, PrintWhatTheNetworkWrittenByHandPrints) {
 INSTANTIATE_TEST_SUITE_P(Table, EquivalentNetworks, ::testing::ValuesIn(equivalent_rows()),
                          [](const auto& row_info) { return std::string(row_info.param.label); });
 
+// A line with shunt capacitance, split: each part takes its share of the
+// susceptance (half the line here, so every value is exact), as the two
+// lines written by hand with their own B1 and B0 do.
+TEST(DerivedNetworks, ASplitLineTakesItsShareOfTheSusceptance) {
+  const auto with_shunts = [](const std::string& record, const char* b1, const char* b0) {
+    char fields[32];
+    std::snprintf(fields, sizeof fields, "%7s%7s", b1, b0);
+    return record + fields;
+  };
+  const HandCase charged{{with_shunts(kAB1, "0.0500", "0.0250"), kAB2, kBC, kAC, kDE},
+                         {kT1, kT2, kT3}, {kG1, kG2}, 7};
+  const HandCase hand{{with_shunts(line("A", "50%A", "0.2500", "0.5000", "0.1250", "0.2500"),
+                                   "0.0250", "0.0125"),
+                       with_shunts(line("50%A", "B", "0.2500", "0.5000", "0.1250", "0.2500"),
+                                   "0.0250", "0.0125"),
+                       kAB2, kBC, kAC, kDE},
+                      {kT1, kT2, kT3}, {kG1, kG2}, 8};
+  for (const char* type : {"1", "4"}) {
+    SCOPED_TRACE(type);
+    const StudyRun derived =
+        run_study(case_text(charged), std::string("linea A B circuito 1 50% 0 0 ") + type + "\n");
+    ASSERT_EQ(derived.status, 0) << derived.errors;
+    const StudyRun by_hand = run_study(case_text(hand), std::string("50%A 0 0 ") + type + "\n");
+    ASSERT_EQ(by_hand.status, 0) << by_hand.errors;
+    EXPECT_EQ(last_results(derived.report), last_results(by_hand.report));
+  }
+}
+
+// The three windings of a unit stand or fall together: one of them alone
+// is no outage the study takes.
+TEST(DerivedNetworks, AWindingOfAThreeWindingUnitCannotGoOutAlone) {
+  TempDir dir;
+  fs::copy_file(source_dir() / "examples" / "TRESDEV.CCC", dir / "TRESDEV.CCC");
+  write_file(dir / "t.faults", "fuera transformador *T3D01 B33\nB33 0 0 4\n");
+  BatchOptions cl;
+  cl.case_name = "TRESDEV";
+  cl.faults_file = "t.faults";
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_batch(cl, in, out, err, false, false, dir.path().string()), 1);
+  EXPECT_NE(err.str().find("linea 1: un devanado de un trafo de tres devanados no puede quedar "
+                           "fuera de servicio solo"),
+            std::string::npos)
+      << err.str();
+  EXPECT_FALSE(fs::exists(dir / "TRESDEV.SAL"));
+}
+
 TEST(DerivedNetworks, ABusFaultAfterOnesOnDerivedNetworksIsTheCasesOwn) {
   const StudyRun alone = run_study(case_text(original()), "B 0 0 4\n");
   const StudyRun after = run_study(case_text(original()),

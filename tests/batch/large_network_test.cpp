@@ -150,6 +150,14 @@ TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
   const StudyRun sparse =
       run_study(dir.path(), {"--all-buses", "--sparse", "--report", "DISPERSA.SAL", name});
   ASSERT_EQ(dense.status, 0) << dense.errors;
+  if (name == "AISLADA" || name == "AJUSTES" || name == "ZIGZAG") {
+    // Transformer settings, line susceptances and earthing transformers
+    // are computed on the dense network only, and refused on the other.
+    EXPECT_EQ(sparse.status, 3);
+    EXPECT_NE(sparse.errors.find("SE CALCULAN SOLO EN LA RED DENSA"), std::string::npos)
+        << sparse.errors;
+    return;
+  }
   ASSERT_EQ(sparse.status, 0) << sparse.errors;
   const std::string dense_report = read_file(dir / "DENSA.SAL");
   const std::string sparse_report = read_file(dir / "DISPERSA.SAL");
@@ -342,7 +350,7 @@ TEST(LargeCase, FaultsOnDerivedNetworksAreRefusedOnTheFactorisedPath) {
     const char* says;
   };
   for (const Row& row : std::vector<Row>{
-           {{"--all-lines", "50", "ANILLO"}, 3, "valen solo para casos de hasta 99 barras"},
+           {{"--all-lines", "50", "ANILLO"}, 1, "el caso ya tiene el máximo de 99 barras"},
            {{"--all-buses", "--sparse", "--out", "linea AT1 AT2", "RED25"}, 3,
             "sin --sparse"},
            {{"--faults", "uno.faults", "--sparse", "RED25"}, 3, "sin --sparse"},

@@ -369,9 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"", "T.CCC: el archivo está vacío; falta la línea 1 (datos de una linea)"}));
 
 TEST(BadRecord, LastLineWithoutLineEndCoveringTheLayoutIsRead) {
-  CaseFile f("BARRA2BARRA3             0.0600 0.4500 0.0200 0.1500");
+  // The layout of a line record ends with the two susceptances.
+  CaseFile f("BARRA2BARRA3             0.0600 0.4500 0.0200 0.1500 0.0300 0.0200");
   const RecordValues r = read_line_record(f.io(), f.data(), 1);
   EXPECT_EQ(r.v[3], 0.15f);
+  EXPECT_EQ(f.data().b0[1], 0.02f);
 }
 
 }  // namespace

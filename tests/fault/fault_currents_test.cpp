@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <memory>
 
 #include "fault/fault_computation.h"
 #include "fault/phase_synthesis.h"
@@ -77,7 +78,8 @@ TEST_P(FaultCurrents, MatchHandCalculation) {
   const CurrentCase& c = GetParam();
   auto data = one_bus(c.prefault);
   const FaultSpec fault_spec{c.type, 1, c.r, c.x};
-  FaultResults r{};
+  const auto r_held = std::make_unique<FaultResults>();
+  FaultResults& r = *r_held;
   compute_fault_currents(*data, fault_spec, r);
   EXPECT_EQ(menu_digit(r.fault_type), c.type);
   expect_near(r.fault_i1, c.i1, "I1");
@@ -133,11 +135,13 @@ bool same(Complex a, Complex b) { return a.re == b.re && a.im == b.im; }
 // earlier fault in the same record.
 TEST(FaultCurrentsOtherTypes, AreComputedAsThreePhase) {
   auto data = one_bus(1.05f);
-  FaultResults three{};
+  const auto three_held = std::make_unique<FaultResults>();
+  FaultResults& three = *three_held;
   compute_fault_currents(*data, FaultSpec{1, 1, 0.1f, 0.02f}, three);
   for (const int type : {0, 5, 7, 9, -3}) {
     SCOPED_TRACE(type);
-    FaultResults r{};
+    const auto r_held = std::make_unique<FaultResults>();
+    FaultResults& r = *r_held;
     compute_fault_currents(*data, FaultSpec{4, 1, 0.1f, 0.02f}, r);  // leaves I0, I2 non-zero
     compute_fault_currents(*data, FaultSpec{type, 1, 0.1f, 0.02f}, r);
     EXPECT_EQ(r.fault_type, FaultType::three_phase);  // the type the report names
@@ -164,7 +168,8 @@ TEST(FaultCurrentsOtherTypes, UseTheDiagonalOfTheFaultedBus) {
       data->seq_matrix_0.at(i, j) = {0.0f, 0.01f * float(10 * i + j)};
     }
   }
-  FaultResults r{};
+  const auto r_held = std::make_unique<FaultResults>();
+  FaultResults& r = *r_held;
   compute_fault_currents(*data, FaultSpec{4, 2, 0.0f, 0.0f}, r);
   const double z22 = double(0.01f * 22.0f);
   expect_near(r.fault_i1, 1.0 / cd(0, 3 * z22), "I1");

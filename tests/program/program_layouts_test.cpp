@@ -59,14 +59,16 @@ TEST(ProgramLayouts, AreFoundInTheSourcesAsTheCompilerReadsThem) {
   EXPECT_EQ(find("kDataError"), "(/,5X,'*** ERROR EN LOS DATOS DEL CASO ***',/,5X,A)");
   EXPECT_EQ(std::count_if(found.begin(), found.end(),
                           [](const SourceLayout& l) { return l.name.empty(); }),
-            9);
+            21);
 }
 
 TEST(ProgramLayouts, TheReadLayoutsAreTheCaseFileAndTheAnswers) {
   EXPECT_EQ(as_set(program_read_layouts()),
-            (std::set<std::string>{"(A72)", "(5I6,F8.4)", "(2A6,12X,4F7.4)",
-                                   "(2A6,1X,A2,1X,A2,1X,8F7.4)", "(2A6,1X,A2,4X,8F7.4)", "(A80)",
-                                   "(A1)"}));
+            (std::set<std::string>{"(A72)", "(5I6,F8.4,3I6)", "(2A6,12X,6F7.4)",
+                                   "(2A6,1X,A2,1X,A2,1X,8F7.4)", "(2A6,1X,A2,4X,8F7.4)",
+                                   "(2A6,1X,A2,1X,F7.4)", "(A6,13X,4F7.4)",
+                                   "(3A6,1X,A2,1X,A2,1X,A2,1X,A2,1X,A2,1X,6F7.4)", "(19X,6F7.4)",
+                                   "(A80)", "(A1)"}));
 }
 
 TEST(ProgramLayouts, TheMatrixListingBuildsItsRowLayouts) {

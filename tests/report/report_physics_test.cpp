@@ -60,6 +60,7 @@ constexpr Columns kSeqGenerator{{6, 0}, 1, {14, 36, 58, 0}, {23, 45, 67, 0}, 6, 
 constexpr Columns kPhaseLine{{4, 13}, 2, {22, 40, 58, 0}, {30, 48, 66, 0}, 7, 3};
 constexpr Columns kPhaseTransformer{{4, 11}, 2, {17, 31, 45, 59}, {24, 38, 52, 66}, 7, 4};
 constexpr Columns kPhaseGenerator{{5, 0}, 1, {11, 27, 43, 59}, {19, 35, 51, 67}, 7, 4};
+constexpr Columns kEarthing{{5, 0}, 1, {11, 38, 0, 0}, {19, 46, 0, 0}, 7, 2};
 
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -85,6 +86,7 @@ struct Fault {
   std::map<std::string, Row> voltage;  // sequence voltages by bus
   std::vector<Row> seq_lines, seq_transformers, seq_generators;
   std::vector<Row> phase_lines, phase_transformers, phase_generators;
+  std::vector<Row> earthing;  // current (each phase's) and neutral current
 };
 
 std::vector<Fault> faults_of(const std::string& report) {
@@ -127,6 +129,7 @@ std::vector<Fault> faults_of(const std::string& report) {
       case 5: f.phase_lines.push_back(parse_row(line, kPhaseLine)); break;
       case 6: f.phase_transformers.push_back(parse_row(line, kPhaseTransformer)); break;
       case 7: f.phase_generators.push_back(parse_row(line, kPhaseGenerator)); break;
+      case 8: f.earthing.push_back(parse_row(line, kEarthing)); break;
       default: break;
     }
   }
@@ -184,31 +187,131 @@ const char* const kBuses[] = {"GEN", "LADOY", "LADOD", "CARGA", "REMOTA"};
 // leaves through the lines and transformers plus, at the faulted bus, what
 // flows into the fault.  Each table row names first the bus at which its
 // current is measured.
+// At `bus`, in each phase, what the machines there deliver equals what
+// leaves through the lines and transformers plus, at the faulted bus, what
+// flows into the fault.
+void expect_kirchhoff_at(const Fault& f, const std::string& bus) {
+  for (int p = 0; p < 3; ++p) {
+    const auto u = static_cast<std::size_t>(p);
+    C balance;
+    double error = 0.001;  // single-precision storage of the terms
+    auto take = [&](const Printed& x, double sign) {
+      balance += sign * x.value;
+      error += x.error;
+    };
+    for (const auto* rows : {&f.phase_lines, &f.phase_transformers}) {
+      for (const Row& r : *rows) {
+        if (r.name1 == bus) take(r.pairs[u], 1.0);
+      }
+    }
+    for (const Row& r : f.phase_generators) {
+      if (r.name1 == bus) take(r.pairs[u], -1.0);
+    }
+    // An earthing transformer takes the same current from each phase.
+    for (const Row& r : f.earthing) {
+      if (r.name1 == bus) take(r.pairs[0], 1.0);
+    }
+    if (f.bus == bus) take(f.phase_current[p], 1.0);
+    EXPECT_LT(std::abs(balance), error)
+        << "fault at " << f.bus << ", bus " << bus << ", phase " << char('a' + p);
+  }
+}
+
 TEST_F(PrintedReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
   ASSERT_EQ(faults().size(), 5u);
   for (const Fault& f : faults()) {
-    for (const char* bus : kBuses) {
-      for (int p = 0; p < 3; ++p) {
-        const auto u = static_cast<std::size_t>(p);
-        C balance;
-        double error = 0.001;  // single-precision storage of the terms
-        auto take = [&](const Printed& x, double sign) {
-          balance += sign * x.value;
-          error += x.error;
-        };
-        for (const auto* rows : {&f.phase_lines, &f.phase_transformers}) {
-          for (const Row& r : *rows) {
-            if (r.name1 == bus) take(r.pairs[u], 1.0);
-          }
-        }
-        for (const Row& r : f.phase_generators) {
-          if (r.name1 == bus) take(r.pairs[u], -1.0);
-        }
-        if (f.bus == bus) take(f.phase_current[p], 1.0);
-        EXPECT_LT(std::abs(balance), error)
-            << "fault at " << f.bus << ", bus " << bus << ", phase " << char('a' + p);
-      }
+    for (const char* bus : kBuses) expect_kirchhoff_at(f, bus);
+  }
+}
+
+// The same in the report of a case whose transformers have clock indices
+// of their own (11 and 5 beside the header's 1) and one a turns ratio of
+// 0.965 on a loop (golden run report-transformer-settings): the currents
+// of every unit, at both its ends, turned by its own shift and scaled by
+// its ratio, must still meet at each bus.
+TEST(TransformerSettingsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-transformer-settings" / "AJUSTES.SAL.expected"));
+  ASSERT_EQ(faults.size(), 3u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2"}) {
+      expect_kirchhoff_at(f, bus);
     }
+    // The unit with the ratio carries 1 / 0.965 times more at its first end.
+    ASSERT_EQ(f.seq_transformers.size(), 10u);
+    const Printed& first = f.seq_transformers[8].pairs[1];
+    const Printed& second = f.seq_transformers[9].pairs[1];
+    EXPECT_LT(std::abs(std::abs(first.value) * 0.965 - std::abs(second.value)),
+              first.error + second.error)
+        << f.bus;
+  }
+}
+
+// The same in the report of an isolated cable network (golden run
+// report-line-capacitance): the line end currents include the currents of
+// their halves of the shunt susceptances, the only path to ground of the
+// zero sequence, and at the feeder buses nothing else meets them.
+TEST(LineCapacitanceReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-line-capacitance" / "AISLADA.SAL.expected"));
+  ASSERT_EQ(faults.size(), 2u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"AT", "MT", "F1", "F2", "F3"}) expect_kirchhoff_at(f, bus);
+  }
+  // The far end of the radial cable MT-F3 carries nothing in any sequence:
+  // its half of the susceptance takes what its series branch brings.
+  for (const Row& r : faults[0].seq_lines) {
+    if (r.name1 == "F3") {
+      for (const std::string& printed : r.fields) EXPECT_EQ(printed.substr(0, 7), "  0.000");
+    }
+  }
+}
+
+// The same in the report of that network grounded by an earthing
+// transformer (golden run report-earthing-transformer): what flows to
+// ground through it is counted at its bus, and its neutral carries the
+// current of its three phases.
+TEST(EarthingTransformerReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-earthing-transformer" / "ZIGZAG.SAL.expected"));
+  ASSERT_EQ(faults.size(), 2u);
+  for (const Fault& f : faults) {
+    ASSERT_EQ(f.earthing.size(), 1u);
+    for (const char* bus : {"AT", "MT", "F1", "F2", "F3"}) expect_kirchhoff_at(f, bus);
+    const Printed& current = f.earthing[0].pairs[0];
+    const Printed& neutral = f.earthing[0].pairs[1];
+    EXPECT_LT(std::abs(neutral.value - 3.0 * current.value), neutral.error + 3.0 * current.error);
+  }
+  EXPECT_GT(std::abs(faults[0].earthing[0].pairs[1].value), 5.0);
+}
+
+// And in a report of a case with all of them at once (golden run
+// report-all-extensions): own clock indices, a ratio on a loop, line
+// susceptances, an earthing transformer and a three-winding unit.
+TEST(AllExtensionsReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-all-extensions" / "PLANTA.SAL.expected"));
+  ASSERT_EQ(faults.size(), 4u);
+  for (const Fault& f : faults) {
+    ASSERT_EQ(f.earthing.size(), 1u);
+    for (const char* bus :
+         {"GEN1", "GEN2", "AT1", "AT2", "AT3", "MT1", "MT2", "MT3", "TER3", "*T3D01"}) {
+      expect_kirchhoff_at(f, bus);
+    }
+  }
+  EXPECT_GT(std::abs(faults[1].earthing[0].pairs[1].value), 1.0);
+}
+
+// And in the report of a three-winding unit with a delta tertiary (golden
+// run report-three-winding): its three windings meet at the star point,
+// where nothing else flows, and each winding's current meets the rest of
+// its bus.
+TEST(ThreeWindingReport, KirchhoffsCurrentLawAtEveryBusInEveryPhase) {
+  const std::vector<Fault> faults = faults_of(read_file(
+      source_dir() / "tests" / "golden" / "report-three-winding" / "TRESDEV.SAL.expected"));
+  ASSERT_EQ(faults.size(), 3u);
+  for (const Fault& f : faults) {
+    for (const char* bus : {"B132", "B33", "B11", "C33", "*T3D01"}) expect_kirchhoff_at(f, bus);
   }
 }
 
