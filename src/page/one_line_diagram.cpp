@@ -92,6 +92,11 @@ std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
     const std::string fill = n < static_cast<int>(marks.fill.size()) ? marks.fill[n] : "";
     g += "  " + bus_node(n) + " [label=" + dot_string(data.bus_name[n].view()) + ", id=\"bus-" +
          std::to_string(n) + "\"";
+    // The star point of a three-winding unit is a point of the unit, not a
+    // bus of the plant: a small dot with its name beside it.
+    if (data.is_star_point(n)) {
+      g += ", shape=point, width=0.12, xlabel=" + dot_string(data.bus_name[n].view());
+    }
     if (!fill.empty()) g += ", fillcolor=\"" + fill + "\"";
     if (is_dark(fill)) g += ", fontcolor=white";
     if (faulted) g += ", color=\"#c0392b\", penwidth=3, xlabel=\"falla\", fontcolor=\"#c0392b\"";
@@ -116,6 +121,14 @@ std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
          "\", fixedsize=true, width=0.45, fontsize=9, id=\"generator-" + std::to_string(e) +
          "\"];\n";
     if (data.from_bus[e] > 0) g += "  " + node + " -- " + bus_node(data.from_bus[e]) + ";\n";
+  }
+  // An earthing transformer: a path to ground of the zero sequence alone.
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    std::string node = "z";
+    node += std::to_string(i);
+    g += "  " + node + " [shape=invtriangle, label=\"ZN\", fixedsize=true, width=0.45, "
+         "fontsize=9, id=\"earthing-" + std::to_string(i) + "\"];\n";
+    if (data.earthing_bus[i] > 0) g += "  " + node + " -- " + bus_node(data.earthing_bus[i]) + ";\n";
   }
   g += "}\n";
   return g;

@@ -45,6 +45,22 @@ TEST(OneLineDiagram, ABusFilledDarkHasItsNameInWhite) {
   EXPECT_NE(g.find("id=\"bus-3\"]"), std::string::npos) << g;
 }
 
+// An earthing transformer hangs from its bus; the star point of a
+// three-winding unit is drawn as a point, not as a bus of the plant.
+TEST(OneLineDiagram, EarthingTransformersAndStarPointsAreDrawnAsWhatTheyAre) {
+  auto data = prepared_example();
+  data->earthing_count = 1;
+  data->earthing_name[1].assign("BARRA3");
+  data->earthing_bus[1] = 3;
+  data->three_winding_count = 1;
+  data->bus_name[2] = star_bus_name(1);
+  const std::string g = one_line_graph(*data, BusMarks{});
+  EXPECT_NE(g.find("z1 [shape=invtriangle, label=\"ZN\""), std::string::npos) << g;
+  EXPECT_NE(g.find("id=\"earthing-1\"];\n  z1 -- b3;"), std::string::npos) << g;
+  EXPECT_NE(g.find("id=\"bus-2\", shape=point"), std::string::npos) << g;
+  EXPECT_EQ(g.find("id=\"bus-1\", shape=point"), std::string::npos) << g;
+}
+
 TEST(OneLineDiagram, TheLayoutIsAnSvgWithEveryBusOrNothingWithoutTheLibrary) {
   const auto data = prepared_example();
   const std::optional<std::string> svg = one_line_diagram(*data, barra3_faulted());
