@@ -478,6 +478,31 @@ TEST_P(Red99HandWritten, ALineFaultPrintsWhatTheNetworkWrittenByHandPrints) {
 INSTANTIATE_TEST_SUITE_P(Table, Red99HandWritten, ::testing::ValuesIn(hand_written_rows()),
                          [](const auto& row_info) { return std::string(row_info.param.label); });
 
+// 0.1 % along AT1-AT2 from AT1 is refused on RED25's dense path (the
+// short part is below what the single-precision inversion bears); on the
+// factorised network it is computed, and lies where physics puts it: its
+// current is at most AT1's own bolted one, and at least that of AT1's
+// Thevenin impedance in series with 0.001 z1 of the line (0.01 + j0.08).
+TEST(DerivedLargeNetworks, AFaultBesideABusIsComputedOnTheFactorisedNetwork) {
+  TempDir dir;
+  write_file(dir / "RED25.CCC", example_text("RED25"));
+  write_file(dir / "cerca.faults", "linea AT1 AT2 0.1% 0 0 1\n");
+  write_file(dir / "barra.faults", "AT1 0 0 1\n");
+  EXPECT_EQ(run_study(dir.path(), {"--faults", "cerca.faults", "RED25"}).status, 3);
+  const auto current = [&](const char* faults) {
+    const StudyRun run = run_study(dir.path(), {"--faults", faults, "--sparse", "RED25"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string report = read_file(dir / "RED25.SAL");
+    const std::string key = "CORRIENTE DE FALLA FASE A ..... =";
+    const std::size_t at = report.rfind(key);
+    return at == std::string::npos ? 0.0 : std::stod(report.substr(at + key.size(), 12));
+  };
+  const double at_bus = current("barra.faults");
+  const double beside = current("cerca.faults");
+  EXPECT_LE(beside, at_bus);
+  EXPECT_GE(beside, 1.0 / (1.0 / at_bus + 0.001 * std::hypot(0.01, 0.08)) - 0.0005);
+}
+
 // The page of a 99-bus case stays: a line fault on RED99 is drawn with its
 // fault point, the 100th bus of its network.
 TEST(DerivedLargeNetworks, ThePageOfRed99DrawsALineFault) {
