@@ -178,10 +178,11 @@ std::optional<Refusal> prepare_quietly(CaseData& derived) {
 // The same on the factorised network: there is no single-precision
 // inversion whose accuracy needs a check.
 std::optional<Refusal> factorise_quietly(CaseData& derived, FactorisedNetwork& network) {
-  if (std::optional<Refusal> refusal = network_refusal(derived)) return refusal;
+  if (std::optional<Refusal> refusal = factorised_network_refusal(derived)) return refusal;
   number_buses(derived);
   return singular_refusal(network.factorise(derived));
 }
+
 
 }  // namespace
 

@@ -66,6 +66,10 @@ std::optional<Refusal> prepare_factorised_network(RecordIo& io, CaseData& data,
   return write_singular_networks(io, singular);
 }
 
+std::optional<Refusal> factorised_network_refusal(const CaseData& data) {
+  return network_refusal(data);
+}
+
 std::optional<Refusal> load_and_prepare_any_case(RecordIo& io, CaseData& data,
                                                  ConfirmSection confirm,
                                                  const CaseAdjustment& adjustment, bool asked,
