@@ -258,16 +258,6 @@ class BatchStudy {
       report_->discard();
       return EXIT_INPUT_ERROR;
     }
-    if (factorised_ && std::any_of(faults.begin(), faults.end(), [](const PlacedFault& f) {
-          return !f.change.changes_nothing();
-        })) {
-      // A derived network is prepared on the dense path of the case stage.
-      io.close(UNIT_REPORT);
-      report_->discard();
-      diagnose("las fallas en líneas, en extremos de línea y con elementos fuera de servicio "
-               "valen solo para casos de hasta 99 barras y 999 elementos, sin --sparse");
-      return EXIT_NOT_COMPUTED;
-    }
     if (page_ && data.bus_count > MATRIX_ORDER) {
       // A page of thousands of buses could be neither laid out nor read.
       io.close(UNIT_REPORT);
@@ -312,10 +302,12 @@ class BatchStudy {
         Workspace& d = *derived_;
         d.fault_spec = f.fault_spec;
         d.fault_spec.fault_bus = d.data.bus_named(f.point);
-        compute_fault(d.data, d.fault_spec, d.results);
-        write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
-        write_fault_report(io, d.data, d.fault_spec, d.results);
-        tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f);
+        compute_derived_fault(table_only, d);
+        if (!table_only) {
+          write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
+          write_fault_report(io, d.data, d.fault_spec, d.results);
+        }
+        tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f, table_only);
         if (page_) draw_fault(d.data, d.fault_spec, d.results);
         continue;
       }
@@ -675,11 +667,11 @@ class BatchStudy {
       }
     }
     if (cl_.all_lines.empty()) return true;
-    if (data.bus_rows() >= MATRIX_ORDER || data.element_rows() >= DENSE_MAX_ELEMENTS) {
+    if (data.bus_rows() >= MAX_BUSES || data.element_rows() >= MAX_ELEMENTS) {
       diagnose("--all-lines: el punto de falla sería la barra " + std::to_string(data.bus_rows() + 1) +
                " (o la línea partida el elemento " + std::to_string(data.element_rows() + 1) +
-               ") y el caso ya tiene el máximo de " + std::to_string(MATRIX_ORDER) + " barras y " +
-               std::to_string(DENSE_MAX_ELEMENTS) + " elementos");
+               ") y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES) + " barras y " +
+               std::to_string(MAX_ELEMENTS) + " elementos");
       return false;
     }
     const double percent = std::strtod(cl_.all_lines.c_str(), nullptr);
@@ -700,8 +692,10 @@ class BatchStudy {
     if (derived_ && derived_change_ && *derived_change_ == f.change) return true;
     if (!derived_) derived_ = zeroed_workspace();
     derived_change_.reset();
+    derived_columns_bus_ = 0;
     if (const std::optional<Refusal> refusal =
-            derive_network(data, f.change, f.point, derived_->data)) {
+            derive_network(data, f.change, f.point, factorised_, derived_->data,
+                           derived_network_, derived_factorised_)) {
       const std::string where = f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
                                             : utf8_from_cp850(f.place + " " + f.out);
       std::string why = utf8_from_cp850(refusal->message);
@@ -715,6 +709,20 @@ class BatchStudy {
     }
     derived_change_ = f.change;
     return true;
+  }
+
+  // The fault of the derived workspace `d` on its network: the fault
+  // currents alone for the table of a large case, every result otherwise.
+  void compute_derived_fault(bool table_only, Workspace& d) {
+    if (table_only) {
+      compute_fault_level_on_network(d.data, derived_network_, d.fault_spec, derived_columns_,
+                                     derived_columns_bus_, d.results);
+    } else if (derived_factorised_) {
+      compute_fault_on_network(d.data, derived_network_, d.fault_spec, derived_columns_,
+                               d.results);
+    } else {
+      compute_fault(d.data, d.fault_spec, d.results);
+    }
   }
 
   // The faults of the file placed on the case; false (after a diagnostic
@@ -813,6 +821,12 @@ class BatchStudy {
   FaultsFile outages_;  // --out, as the outage lines of a faults file
   WorkspacePtr derived_;                         // the network of a fault off the case's own
   std::optional<NetworkChange> derived_change_;  // what derived_ holds
+  // The factorised network of derived_ when it is not on dense matrices,
+  // and the columns of the bus faulted last on it.
+  FactorisedNetwork derived_network_;
+  bool derived_factorised_ = false;
+  ImpedanceColumns derived_columns_;
+  int derived_columns_bus_ = 0;
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
   std::vector<RatingLine> rating_lines_;       // --ratings
   std::vector<std::optional<BusRatings>> bus_ratings_;

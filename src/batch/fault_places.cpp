@@ -140,20 +140,15 @@ class Placer {
   // Whether the case has room for the fault point's bus (and, for a split
   // line, its second part).
   bool room_for_point(int line, bool split) {
-    if (data_.bus_rows() > MATRIX_ORDER) {
-      mistake(line, "las fallas en líneas y en extremos de línea valen solo para casos de hasta " +
-                        std::to_string(MATRIX_ORDER) + " barras");
-      return false;
-    }
-    if (data_.bus_rows() == MATRIX_ORDER) {
-      mistake(line, "el punto de falla sería la barra " + std::to_string(MATRIX_ORDER + 1) +
-                        " y el caso ya tiene el máximo de " + std::to_string(MATRIX_ORDER) +
+    if (data_.bus_rows() >= MAX_BUSES) {
+      mistake(line, "el punto de falla sería la barra " + std::to_string(MAX_BUSES + 1) +
+                        " y el caso ya tiene el máximo de " + std::to_string(MAX_BUSES) +
                         " barras");
       return false;
     }
-    if (split && data_.element_rows() >= DENSE_MAX_ELEMENTS) {
-      mistake(line, "la línea partida sería el elemento " + std::to_string(DENSE_MAX_ELEMENTS + 1) +
-                        " y el caso ya tiene el máximo de " + std::to_string(DENSE_MAX_ELEMENTS));
+    if (split && data_.element_rows() >= MAX_ELEMENTS) {
+      mistake(line, "la línea partida sería el elemento " + std::to_string(MAX_ELEMENTS + 1) +
+                        " y el caso ya tiene el máximo de " + std::to_string(MAX_ELEMENTS));
       return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "network/network_checks.h"
 #include "network/sequence_inversion.h"
 #include "network/sequence_matrices.h"
+#include "study/large_case.h"
 
 namespace kestro {
 
@@ -164,18 +165,32 @@ void copy_rows(const CaseData& data, const NetworkChange& change, const BusName&
   derived.bus_count = data.bus_count + (new_bus ? 1 : 0);
 }
 
+// The refusal of a derived network with a singular sequence matrix.
+std::optional<Refusal> singular_refusal(const SingularNetworks& singular) {
+  if (!singular.positive && !singular.negative && !singular.zero) return std::nullopt;
+  return Refusal{Refusal::Reason::kSingularNetwork,
+                 "UNA MATRIZ DE ADMITANCIA NODAL DE LA RED ES SINGULAR: NO SE PUEDE INVERTIR"};
+}
+
 // The network stage on the derived network, listing nothing.
 std::optional<Refusal> prepare_quietly(CaseData& derived) {
   if (std::optional<Refusal> refusal = network_refusal(derived)) return refusal;
   number_buses(derived);
   assemble_sequence_matrices(derived);
-  const SingularNetworks singular = invert_sequence_matrices(derived);
-  if (singular.positive || singular.negative || singular.zero) {
-    return Refusal{Refusal::Reason::kSingularNetwork,
-                   "UNA MATRIZ DE ADMITANCIA NODAL DE LA RED ES SINGULAR: NO SE PUEDE INVERTIR"};
+  if (std::optional<Refusal> refusal = singular_refusal(invert_sequence_matrices(derived))) {
+    return refusal;
   }
   return inexact_network(derived);
 }
+
+// The same on the factorised network: there is no single-precision
+// inversion whose accuracy needs a check.
+std::optional<Refusal> factorise_quietly(CaseData& derived, FactorisedNetwork& network) {
+  if (std::optional<Refusal> refusal = factorised_network_refusal(derived)) return refusal;
+  number_buses(derived);
+  return singular_refusal(network.factorise(derived));
+}
+
 
 }  // namespace
 
@@ -290,17 +305,19 @@ std::vector<std::string> network_note(const CaseData& data, const NetworkChange&
 }
 
 std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange& change,
-                                      const BusName& point, CaseData& derived) {
+                                      const BusName& point, bool factorise, CaseData& derived,
+                                      FactorisedNetwork& network, bool& factorised) {
+  factorised = false;
   const bool new_bus = change.split_line != 0 || change.opened_line != 0;
-  if (new_bus && data.bus_rows() >= MATRIX_ORDER) {
+  if (new_bus && data.bus_rows() >= MAX_BUSES) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "EL PUNTO DE FALLA SERIA LA BARRA " + std::to_string(MATRIX_ORDER + 1) +
-                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MATRIX_ORDER)};
+                   "EL PUNTO DE FALLA SERIA LA BARRA " + std::to_string(MAX_BUSES + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_BUSES)};
   }
-  if (change.split_line != 0 && data.element_rows() >= DENSE_MAX_ELEMENTS) {
+  if (change.split_line != 0 && data.element_rows() >= MAX_ELEMENTS) {
     return Refusal{Refusal::Reason::kCaseData,
-                   "LA LINEA PARTIDA SERIA EL ELEMENTO " + std::to_string(DENSE_MAX_ELEMENTS + 1) +
-                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(DENSE_MAX_ELEMENTS)};
+                   "LA LINEA PARTIDA SERIA EL ELEMENTO " + std::to_string(MAX_ELEMENTS + 1) +
+                       " Y EL CASO YA TIENE EL MAXIMO DE " + std::to_string(MAX_ELEMENTS)};
   }
   derived = data;
   copy_rows(data, change, point, derived);
@@ -309,7 +326,8 @@ std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange&
   for (SequenceMatrix* m : {&derived.seq_matrix_0, &derived.seq_matrix_1, &derived.seq_matrix_2}) {
     std::memset(m->entries, 0, sizeof m->entries);
   }
-  return prepare_quietly(derived);
+  factorised = runs_on_factorised_network(derived, factorise);
+  return factorised ? factorise_quietly(derived, network) : prepare_quietly(derived);
 }
 
 }  // namespace kestro

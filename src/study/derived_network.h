@@ -12,8 +12,9 @@
 //
 // The derived network is a CaseData of its own, made of whole copies of
 // the case's element rows (copy_element), and is prepared as the case is
-// (checks, bus numbers, matrices, inversion) but lists nothing: the fault
-// stage and the report take it as they take a case.
+// (checks, bus numbers, then the dense matrices and their inversion or the
+// factorised network) but lists nothing: the fault stage and the report
+// take it as they take a case.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "model/case_data.h"
 #include "model/refusal.h"
+#include "network/factorised_network.h"
 
 namespace kestro {
 
@@ -90,11 +92,15 @@ std::vector<std::string> network_note(const CaseData& data, const NetworkChange&
                                       std::string_view percent, const BusName& point);
 
 // `derived` made from the confirmed case `data` with `change`, its new bus
-// (if any) named `point`, and prepared for the fault stage.  The refusal
-// when the derived network would exceed the tables or cannot be computed
-// (its message in code page 850, as the network stage words it); `derived`
-// is then of no use.
+// (if any) named `point`, and prepared for the fault stage: factorised on
+// `network` when `factorise` (the case itself runs on a factorised network)
+// or when the derived network is larger than the dense tables (the fault
+// point of a line of a 99-bus case), on its dense matrices otherwise;
+// `factorised` says which.  The refusal when the derived network would
+// exceed the tables or cannot be computed (its message in code page 850,
+// as the network stage words it); `derived` is then of no use.
 std::optional<Refusal> derive_network(const CaseData& data, const NetworkChange& change,
-                                      const BusName& point, CaseData& derived);
+                                      const BusName& point, bool factorise, CaseData& derived,
+                                      FactorisedNetwork& network, bool& factorised);
 
 }  // namespace kestro

@@ -48,6 +48,10 @@ bool uses_dense_only_elements(const CaseData& data) {
   return false;
 }
 
+constexpr std::string_view kDenseOnlyElements =
+    "LOS AJUSTES DE TRAFOS, LAS SUSCEPTANCIAS DE LINEA Y LOS TRAFOS DE PUESTA A TIERRA "
+    "SE CALCULAN SOLO EN LA RED DENSA (HASTA 99 BARRAS, SIN --sparse)";
+
 void solve_columns(const FactorisedNetwork& network, int k, ImpedanceColumns& columns) {
   network.impedance_column(Sequence::zero, k, columns.zero);
   network.impedance_column(Sequence::positive, k, columns.positive);
@@ -64,11 +68,8 @@ std::optional<Refusal> prepare_factorised_network(RecordIo& io, CaseData& data,
                                                   FactorisedNetwork& network) {
   if (std::optional<Refusal> refusal = check_network(io, data)) return refusal;
   if (uses_dense_only_elements(data)) {
-    const std::string why =
-        "LOS AJUSTES DE TRAFOS, LAS SUSCEPTANCIAS DE LINEA Y LOS TRAFOS DE PUESTA A TIERRA "
-        "SE CALCULAN SOLO EN LA RED DENSA (HASTA 99 BARRAS, SIN --sparse)";
-    write_data_error(io, why);
-    return Refusal{Refusal::Reason::kCaseData, why};
+    write_data_error(io, kDenseOnlyElements);
+    return Refusal{Refusal::Reason::kCaseData, std::string(kDenseOnlyElements)};
   }
   number_buses(data);
   write_end_of_data(io);
@@ -83,6 +84,13 @@ std::optional<Refusal> prepare_factorised_network(RecordIo& io, CaseData& data,
   io.write(UNIT_REPORT, kMatricesNotListed, {out(why)});
   const SingularNetworks singular = network.factorise(data);
   return write_singular_networks(io, singular);
+}
+
+std::optional<Refusal> factorised_network_refusal(const CaseData& data) {
+  if (uses_dense_only_elements(data)) {
+    return Refusal{Refusal::Reason::kCaseData, std::string(kDenseOnlyElements)};
+  }
+  return network_refusal(data);
 }
 
 std::optional<Refusal> load_and_prepare_any_case(RecordIo& io, CaseData& data,

@@ -35,6 +35,10 @@ std::optional<Refusal> load_and_prepare_any_case(RecordIo& io, CaseData& data,
                                                  const CaseAdjustment& adjustment, bool asked,
                                                  FactorisedNetwork& network, bool& factorised);
 
+// The checks of prepare_factorised_network, writing nothing: for a network
+// the program derives from a checked case, whose refusal its caller words.
+std::optional<Refusal> factorised_network_refusal(const CaseData& data);
+
 // One fault on the factorised network: its three columns solved, then
 // every result (`columns` is scratch space kept between faults).
 void compute_fault_on_network(const CaseData& data, const FactorisedNetwork& network,

@@ -486,21 +486,66 @@ TEST_P(FaultsFileMistakes, AreToldAndNothingIsComputed) {
 INSTANTIATE_TEST_SUITE_P(Table, FaultsFileMistakes, ::testing::ValuesIn(mistake_rows()),
                          [](const auto& row_info) { return std::string(row_info.param.label); });
 
-// A line fault needs a bus more: a case of 99 buses has no room for it.
-TEST(DerivedNetworks, AFullCaseHasNoRoomForTheFaultPoint) {
-  HandCase full{{}, {}, {"B1           YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"}, 99};
-  for (int n = 1; n < 99; ++n) {
-    char record[80];
+// A chain of `buses` buses B1, B2, ... fed at B1, with `more_b1_b2`
+// circuits between B1 and B2 beside the chain's own.
+std::string chain_case(int buses, int more_b1_b2) {
+  HandCase chain{{}, {}, {"B1           YN     0.0000 0.0500 0.0000 0.2000 0.0000 0.1500 0.0000 0.0200"},
+                 buses};
+  char record[80];
+  for (int n = 1; n < buses; ++n) {
     std::snprintf(record, sizeof record, "B%-5dB%-5d             0.0600 0.4500 0.0200 0.1500", n,
                   n + 1);
-    full.lines.emplace_back(record);
+    chain.lines.emplace_back(record);
   }
-  const StudyRun run = run_study(case_text(full), "linea B1 B2 50% 0 0 4\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("linea 1: el punto de falla seria la barra 100 y el caso ya tiene el "
-                            "maximo de 99 barras"),
-            std::string::npos)
-      << run.errors;
+  for (int n = 0; n < more_b1_b2; ++n) chain.lines.push_back(chain.lines.front());
+  return case_text(chain);
+}
+
+// A line fault needs a bus more, and a split line an element more: a case
+// at the tables' limits of 10000 buses or 30000 elements has no room for
+// them (a line-end fault needs no element more).  A case of 99 buses has:
+// its fault point is the 100th bus.
+TEST(DerivedNetworks, ACaseAtTheLimitsHasNoRoomForTheFaultPoint) {
+  struct Row {
+    const char* label;
+    std::string case_text;
+    std::string faults;
+    int status;
+    const char* says;  // in the diagnostics, or the report
+  };
+  BatchOptions every_line;
+  every_line.all_lines = "50";
+  const std::string most_buses = chain_case(10000, 0);
+  const std::string most_elements = chain_case(100, 29900);  // and a generator
+  for (const Row& row : std::vector<Row>{
+           {"bus limit", most_buses, "linea B1 B2 50% 0 0 4\n", 1,
+            "linea 1: el punto de falla seria la barra 10001 y el caso ya tiene el maximo de "
+            "10000 barras"},
+           {"bus limit, line end", most_buses, "B5 0 0 1\nextremo B1 B2 0 0 4\n", 1,
+            "linea 2: el punto de falla seria la barra 10001 y el caso ya tiene el maximo de "
+            "10000 barras"},
+           {"bus limit, every line", most_buses, "", 1,
+            "--all-lines: el punto de falla seria la barra 10001"},
+           {"element limit", most_elements, "linea B2 B3 50% 0 0 4\n", 1,
+            "linea 1: la linea partida seria el elemento 30001 y el caso ya tiene el maximo de "
+            "30000"},
+           {"element limit, line end", most_elements, "extremo B1 B2 circuito 2 0 0 1\n", 0,
+            "RED DE LA FALLA: LINEA B1 B2 CIRCUITO 2 ABIERTA EN B2, SU EXTREMO EN LA BARRA B2*"},
+           {"99 buses", chain_case(99, 0), "linea B1 B2 50% 0 0 4\n", 0,
+            "RED DE LA FALLA: LINEA B1 B2 PARTIDA AL 50% DESDE B1 EN LA BARRA 50%B1"},
+       }) {
+    SCOPED_TRACE(row.label);
+    const StudyRun run = run_study(row.case_text, row.faults,
+                                   row.faults.empty() ? every_line : BatchOptions{});
+    EXPECT_EQ(run.status, row.status) << run.errors;
+    if (row.status == 0) {
+      EXPECT_NE(run.report.find(row.says), std::string::npos);
+      EXPECT_NE(run.report.find("RESULTADOS DE LA FALLA"), std::string::npos);
+    } else {
+      EXPECT_NE(run.errors.find(row.says), std::string::npos) << run.errors;
+      EXPECT_TRUE(run.report.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // prints what the dense single-precision path prints, within one unit of
 // the last digit; a case above the dense tables is computed and reported
 // (its matrices left out with a line that says so, the fault-level table
-// and CSV of --all-buses, the per-fault reports with --full-report); and a
-// large case that cannot be computed is refused with the program's message.
+// and CSV of --all-buses, the per-fault reports with --full-report); a
+// large case that cannot be computed is refused with the program's message;
+// and the networks derived for a line fault of a 99-bus case, or for an
+// outage of a large case, are factorised and print what the same network
+// written by hand prints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -336,31 +339,304 @@ TEST(LargeCase, TheRatingStudyIsRefusedOnTheFactorisedPath) {
       << run.errors;
 }
 
-// A line fault or an outage derives a network on the dense path; on the
-// factorised one it is refused before anything is written, whether the case
-// is large or a small one under --sparse.
-TEST(LargeCase, FaultsOnDerivedNetworksAreRefusedOnTheFactorisedPath) {
-  TempDir dir;
-  fs::copy_file(source_dir() / "examples" / "RED25.CCC", dir / "RED25.CCC");
-  write_file(dir / "ANILLO.CCC", ring_case(150, 150));
-  write_file(dir / "uno.faults", "fuera linea AT1 AT2\nNODO3 0 0 4\n");
-  struct Row {
-    std::vector<std::string> args;
-    int status;
-    const char* says;
-  };
-  for (const Row& row : std::vector<Row>{
-           {{"--all-lines", "50", "ANILLO"}, 1, "el caso ya tiene el máximo de 99 barras"},
-           {{"--all-buses", "--sparse", "--out", "linea AT1 AT2", "RED25"}, 3,
-            "sin --sparse"},
-           {{"--faults", "uno.faults", "--sparse", "RED25"}, 3, "sin --sparse"},
-       }) {
-    const StudyRun run = run_study(dir.path(), row.args);
-    EXPECT_EQ(run.status, row.status) << row.args.back() << ": " << run.errors;
-    EXPECT_NE(run.errors.find(row.says), std::string::npos) << run.errors;
+// ---------------------------------------------------------------------------
+// Faults on derived networks: a line fault or a line-end fault of a 99-bus
+// case makes a network of 100 buses, and an outage of a large case one
+// above the dense tables; both run on the factorised network.
+
+std::string example_text(const std::string& name) {
+  return read_file(source_dir() / "examples" / (name + ".CCC"));
+}
+
+// A line's record: its two ends, then R0, X0, R1, X1 as written.
+std::string line_record(const char* from, const char* to, const char* r0, const char* x0,
+                        const char* r1, const char* x1) {
+  char record[96];
+  std::snprintf(record, sizeof record, "%-6s%-6s%12s%7s%7s%7s%7s", from, to, "", r0, x0, r1, x1);
+  return record;
+}
+
+// `text` with the `nth` record that begins with `head` (its two names as
+// the file writes them) replaced by `records`, and the header's counts of
+// buses and lines raised by `more_buses` and by the records added.
+std::string edited_case(const std::string& text, const std::string& head, int nth,
+                        const std::vector<std::string>& records, int more_buses) {
+  std::vector<std::string> lines = lines_of(text);
+  int seen = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(head, 0) == 0 && ++seen == nth) at = i;
   }
-  EXPECT_FALSE(fs::exists(dir / "RED25.SAL"));
-  EXPECT_FALSE(fs::exists(dir / "ANILLO.SAL"));
+  EXPECT_NE(at, 0u) << head;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), records.begin(), records.end());
+  // The counts: the fourth line of the file, six columns each.
+  std::string& counts = lines[3];
+  const int buses = std::stoi(counts.substr(0, 6)) + more_buses;
+  const int branches = std::stoi(counts.substr(6, 6)) + static_cast<int>(records.size()) - 1;
+  char field[32];
+  std::snprintf(field, sizeof field, "%6d%6d", buses, branches);
+  counts.replace(0, 12, field);
+  std::string edited;
+  for (const std::string& l : lines) edited += l + "\n";
+  return edited;
+}
+
+// The printed lines of the report from its first fault on, those that say
+// which network a fault was computed on left out with the blank lines
+// around them (the network written by hand has none).
+std::vector<std::string> results_without_notes(const std::string& report) {
+  std::vector<std::string> kept;
+  for (std::string& l : fault_sections(report)) {
+    if (l.find_first_not_of(' ') != std::string::npos &&
+        l.find("RED DE LA FALLA:") == std::string::npos &&
+        l.find("FUERA DE SERVICIO:") == std::string::npos) {
+      kept.push_back(std::move(l));
+    }
+  }
+  return kept;
+}
+
+// The four fault types at `where` ("T02 0 0 1" and so on), one a line.
+std::string every_type(const std::string& where) {
+  std::string file;
+  for (const char* type : {"1", "2", "3", "4"}) file += where + " 0 0 " + type + "\n";
+  return file;
+}
+
+struct HandWrittenRow {
+  const char* label;
+  std::string fault;  // on RED99, without its impedance and type
+  std::string head;   // the record the hand-written case replaces
+  int nth;
+  std::vector<std::string> records;
+  std::string point;  // the fault point's bus
+};
+
+void PrintTo(const HandWrittenRow& r, std::ostream* os) { *os << r.label; }
+
+// The parts of the split lines are worked by hand from RED99's records,
+// at fractions where both parts of each value are decimals of five places
+// that single precision stores as it stores x times the stored whole (a
+// quarter of 0.0120, say, is not: 0.75 times the stored 0.012 rounds to
+// another float than 0.009 reads as, and the networks would differ in
+// their last bit).
+std::vector<HandWrittenRow> hand_written_rows() {
+  return {
+      {"HalfWay", "linea T02 T03 50%", "T02   T03   ", 1,
+       {line_record("T02", "50%T02", "0.01200", "0.12000", "0.00400", "0.04000"),
+        line_record("50%T02", "T03", "0.01200", "0.12000", "0.00400", "0.04000")},
+       "50%T02"},
+      {"AFifthFromTheFirstEnd", "linea T04 T05 20%", "T04   T05   ", 1,
+       {line_record("T04", "20%T04", "0.00402", "0.04200", "0.00134", "0.01400"),
+        line_record("20%T04", "T05", "0.01608", "0.16800", "0.00536", "0.05600")},
+       "20%T04"},
+      {"MeasuredFromTheSecondEnd", "linea T03 T02 12.5%", "T02   T03   ", 1,
+       {line_record("T02", "13%T03", "0.02100", "0.21000", "0.00700", "0.07000"),
+        line_record("13%T03", "T03", "0.00300", "0.03000", "0.00100", "0.01000")},
+       "13%T03"},
+      {"ATenthOfAPercent", "linea SA1 SA5 0.1%", "SA1   SA5   ", 1,
+       {line_record("SA1", "0%SA1", "0.00012", "0.00036", "0.00004", "0.00012"),
+        line_record("0%SA1", "SA5", "0.11988", "0.35964", "0.03996", "0.11988")},
+       "0%SA1"},
+      {"NearlyAtTheFarEnd", "linea DA01 DA02 99.5%", "DA01  DA02  ", 1,
+       {line_record("DA01", "100%D1", "0.44775", "1.49250", "0.14925", "0.49750"),
+        line_record("100%D1", "DA02", "0.00225", "0.00750", "0.00075", "0.00250")},
+       "100%D1"},
+      {"TheSecondOfADoubleCircuit", "linea T01 T02 circuito 2 50%", "T01   T02   ", 2,
+       {line_record("T01", "50%T01", "0.00600", "0.07500", "0.00200", "0.02500"),
+        line_record("50%T01", "T02", "0.00600", "0.07500", "0.00200", "0.02500")},
+       "50%T01"},
+      {"ALineEnd", "extremo T02 T03", "T02   T03   ", 1,
+       {line_record("T02", "T03*", "0.0240", "0.2400", "0.0080", "0.0800")}, "T03*"},
+  };
+}
+
+class Red99HandWritten : public ::testing::TestWithParam<HandWrittenRow> {};
+
+// RED99 has no room for the fault point on its dense tables: the derived
+// network of 100 buses is factorised, as the same network written by hand
+// is, and the two print the same values.
+TEST_P(Red99HandWritten, ALineFaultPrintsWhatTheNetworkWrittenByHandPrints) {
+  const HandWrittenRow& row = GetParam();
+  TempDir dir;
+  write_file(dir / "RED99.CCC", example_text("RED99"));
+  write_file(dir / "MANO.CCC",
+             edited_case(example_text("RED99"), row.head, row.nth, row.records, 1));
+  write_file(dir / "derivada.faults", every_type(row.fault));
+  write_file(dir / "mano.faults", every_type(row.point));
+  const StudyRun derived = run_study(dir.path(), {"--faults", "derivada.faults", "RED99"});
+  ASSERT_EQ(derived.status, 0) << derived.errors;
+  const StudyRun hand = run_study(dir.path(), {"--faults", "mano.faults", "MANO"});
+  ASSERT_EQ(hand.status, 0) << hand.errors;
+  const std::string derived_report = read_file(dir / "RED99.SAL");
+  const std::string hand_report = read_file(dir / "MANO.SAL");
+  EXPECT_NE(hand_report.find("LAS MATRICES DE LA RED NO SE LISTAN: EL CASO TIENE MAS DE 99 BARRAS"),
+            std::string::npos);
+  EXPECT_NE(derived_report.find("EN LA BARRA " + row.point + "\n"), std::string::npos)
+      << derived_report.substr(derived_report.find("RED DE LA FALLA"), 200);
+  const std::vector<std::string> want = results_without_notes(hand_report);
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(results_without_notes(derived_report), want);
+  // RED99's own matrices are listed; the derived network's never.
+  EXPECT_NE(derived_report.find("M A T R I Z"), std::string::npos);
+  EXPECT_EQ(derived_report.find("NO SE LISTAN"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Red99HandWritten, ::testing::ValuesIn(hand_written_rows()),
+                         [](const auto& row_info) { return std::string(row_info.param.label); });
+
+// 0.1 % along AT1-AT2 from AT1 is refused on RED25's dense path (the
+// short part is below what the single-precision inversion bears); on the
+// factorised network it is computed, and lies where physics puts it: its
+// current is at most AT1's own bolted one, and at least that of AT1's
+// Thevenin impedance in series with 0.001 z1 of the line (0.01 + j0.08).
+TEST(DerivedLargeNetworks, AFaultBesideABusIsComputedOnTheFactorisedNetwork) {
+  TempDir dir;
+  write_file(dir / "RED25.CCC", example_text("RED25"));
+  write_file(dir / "cerca.faults", "linea AT1 AT2 0.1% 0 0 1\n");
+  write_file(dir / "barra.faults", "AT1 0 0 1\n");
+  EXPECT_EQ(run_study(dir.path(), {"--faults", "cerca.faults", "RED25"}).status, 3);
+  const auto current = [&](const char* faults) {
+    const StudyRun run = run_study(dir.path(), {"--faults", faults, "--sparse", "RED25"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string report = read_file(dir / "RED25.SAL");
+    const std::string key = "CORRIENTE DE FALLA FASE A ..... =";
+    const std::size_t at = report.rfind(key);
+    return at == std::string::npos ? 0.0 : std::stod(report.substr(at + key.size(), 12));
+  };
+  const double at_bus = current("barra.faults");
+  const double beside = current("cerca.faults");
+  EXPECT_LE(beside, at_bus);
+  EXPECT_GE(beside, 1.0 / (1.0 / at_bus + 0.001 * std::hypot(0.01, 0.08)) - 0.0005);
+}
+
+// The page of a 99-bus case stays: a line fault on RED99 is drawn with its
+// fault point, the 100th bus of its network.
+TEST(DerivedLargeNetworks, ThePageOfRed99DrawsALineFault) {
+  TempDir dir;
+  write_file(dir / "RED99.CCC", example_text("RED99"));
+  write_file(dir / "uno.faults", "linea T02 T03 50% 0 0 4\n");
+  const StudyRun run =
+      run_study(dir.path(), {"--faults", "uno.faults", "--html", "red99.html", "RED99"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(read_file(dir / "red99.html").find("50%T02"), std::string::npos);
+}
+
+// The table and CSV of every line of RED99 at mid-length are those of the
+// same faults written in a faults file, line by line in the case's order.
+TEST(DerivedLargeNetworks, EveryLineOfRed99AtMidLengthIsTheFaultsFilesLineFaults) {
+  TempDir dir;
+  const std::string text = example_text("RED99");
+  write_file(dir / "RED99.CCC", text);
+  const std::vector<std::string> lines = lines_of(text);
+  const int line_count = std::stoi(lines[3].substr(6, 6));
+  std::string file;
+  for (int i = 0; i < line_count; ++i) {
+    const std::string& record = lines[5 + static_cast<std::size_t>(i)];
+    const std::string ends = record.substr(0, 12);
+    int circuit = 0;
+    int circuits = 0;
+    for (int j = 0; j < line_count; ++j) {
+      const std::string other = lines[5 + static_cast<std::size_t>(j)].substr(0, 12);
+      const std::string swapped = other.substr(6, 6) + other.substr(0, 6);
+      if (other == ends || swapped == ends) {
+        ++circuits;
+        if (j <= i) ++circuit;
+      }
+    }
+    std::string where = "linea " + record.substr(0, 6) + " " + record.substr(6, 6);
+    if (circuits > 1) where += " circuito " + std::to_string(circuit);
+    file += every_type(where + " 50%");
+  }
+  write_file(dir / "lineas.faults", file);
+  const StudyRun every =
+      run_study(dir.path(), {"--all-lines", "50", "--csv", "todas.csv", "RED99"});
+  ASSERT_EQ(every.status, 0) << every.errors;
+  const StudyRun by_file = run_study(
+      dir.path(), {"--faults", "lineas.faults", "--summary", "--csv", "archivo.csv", "RED99"});
+  ASSERT_EQ(by_file.status, 0) << by_file.errors;
+  // A row for each line, its four fault types side by side.
+  EXPECT_EQ(lines_of(every.table).size(), 2u + static_cast<std::size_t>(line_count));
+  EXPECT_EQ(every.table, by_file.table);
+  EXPECT_EQ(read_file(dir / "todas.csv"), read_file(dir / "archivo.csv"));
+  EXPECT_NE(every.table.find("50%T01"), std::string::npos) << every.table;
+}
+
+// The ring of 150 buses with the line N00040-N00041 out is a chain fed at
+// N00001: against the same ring written without that line, every value of
+// a fault at N00041, and the fault-level table of every bus; and by hand,
+// N00041 lies 110 lines from the machine: Z1 = j0.1 + 110 (0.02 + j0.15).
+TEST(DerivedLargeNetworks, AnOutageOfALargeCaseIsTheCaseWithoutTheElement) {
+  TempDir dir;
+  const std::string ring = ring_case(150, 150);
+  write_file(dir / "ANILLO.CCC", ring);
+  write_file(dir / "MANO.CCC", edited_case(ring, "N00040N00041", 1, {}, 0));
+  write_file(dir / "fuera.faults", "fuera linea N00040 N00041\n" + every_type("N00041"));
+  write_file(dir / "mano.faults", every_type("N00041"));
+  const StudyRun derived = run_study(dir.path(), {"--faults", "fuera.faults", "ANILLO"});
+  ASSERT_EQ(derived.status, 0) << derived.errors;
+  const StudyRun hand = run_study(dir.path(), {"--faults", "mano.faults", "MANO"});
+  ASSERT_EQ(hand.status, 0) << hand.errors;
+  const std::string derived_report = read_file(dir / "ANILLO.SAL");
+  EXPECT_NE(derived_report.find("FUERA DE SERVICIO: LINEA N00040 N00041"), std::string::npos);
+  const std::vector<std::string> want = results_without_notes(read_file(dir / "MANO.SAL"));
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(results_without_notes(derived_report), want);
+
+  // The table of a large case: the rows of the ring with the line out are
+  // those of the hand-written chain but for the column that names it.  The
+  // rows are in the order each case numbers its buses: they are matched by
+  // name.
+  const StudyRun table =
+      run_study(dir.path(), {"--all-buses", "--out", "linea N00040 N00041", "ANILLO"});
+  ASSERT_EQ(table.status, 0) << table.errors;
+  EXPECT_NE(read_file(dir / "ANILLO.SAL").find("600 FALLAS EN TODAS LAS BARRAS"),
+            std::string::npos);
+  const StudyRun hand_table = run_study(dir.path(), {"--all-buses", "MANO"});
+  ASSERT_EQ(hand_table.status, 0) << hand_table.errors;
+  const std::vector<std::string> rows = lines_of(table.table);
+  std::vector<std::string> hand_rows = lines_of(hand_table.table);
+  ASSERT_EQ(rows.size(), 2u + 150u);
+  ASSERT_EQ(hand_rows.size(), rows.size());
+  // Each row less its number (a fault on a derived network has none).
+  for (std::string& r : hand_rows) r.erase(0, 5);
+  const std::string named = "fuera: linea N00040 N00041";
+  for (std::size_t i = 2; i < rows.size(); ++i) {
+    const std::size_t at = rows[i].find(named);
+    ASSERT_NE(at, std::string::npos) << rows[i];
+    std::string values = rows[i].substr(5, at - 5);
+    values.erase(values.find_last_not_of(' ') + 1);
+    EXPECT_NE(std::find(hand_rows.begin() + 2, hand_rows.end(), values), hand_rows.end())
+        << rows[i];
+  }
+  char want_current[32];
+  std::snprintf(want_current, sizeof want_current, "%.3f", 1.0 / std::hypot(110 * 0.02, 0.1 + 110 * 0.15));
+  const auto n41 = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
+    return r.compare(5, 6, "N00041") == 0;
+  });
+  ASSERT_NE(n41, rows.end());
+  EXPECT_NE(n41->find(want_current), std::string::npos) << *n41 << " wants " << want_current;
+}
+
+// --sparse computes a small case's derived networks on the factorised
+// network as well: the line fault on RED25 agrees with the dense path
+// within a unit of the last printed digit.
+TEST(DerivedLargeNetworks, SparseComputesTheDerivedNetworksOfASmallCaseToo) {
+  TempDir dir;
+  write_file(dir / "RED25.CCC", example_text("RED25"));
+  write_file(dir / "uno.faults", "fuera linea AT1 AT2\nNODO3 0 0 4\nlinea AT1 AT3 30% 0 0 1\n");
+  const StudyRun dense =
+      run_study(dir.path(), {"--faults", "uno.faults", "--report", "DENSA.SAL", "RED25"});
+  const StudyRun sparse = run_study(
+      dir.path(), {"--faults", "uno.faults", "--sparse", "--report", "DISPERSA.SAL", "RED25"});
+  ASSERT_EQ(dense.status, 0) << dense.errors;
+  ASSERT_EQ(sparse.status, 0) << sparse.errors;
+  const std::vector<std::string> dense_faults = fault_sections(read_file(dir / "DENSA.SAL"));
+  ASSERT_FALSE(dense_faults.empty());
+  for (const Mismatch& m : mismatches(dense_faults, fault_sections(read_file(dir / "DISPERSA.SAL")))) {
+    ADD_FAILURE() << "dense:  " << m.dense << "\nsparse: " << m.sparse;
+  }
 }
 
 }  // namespace
