@@ -557,6 +557,13 @@ struct PlantModel {
   std::vector<cd> earthing_z;
   std::vector<int> earthing_bus;
   std::unique_ptr<DenseModel> net[3];
+  // The phase shift of every winding pair: the angle in degrees by which
+  // the positive-sequence quantities of `lead` lead those of `from`.
+  struct Shift {
+    int from, lead;
+    double degrees;
+  };
+  std::vector<Shift> shifts;
 
   PlantModel(const Plant& p, const CaseData& d) : shunts(3) {
     const int n = d.bus_count;
@@ -592,8 +599,17 @@ struct PlantModel {
       if (from == "D" && to == "YN") return TwoPort{a, b, 0.0, 0.0, 0.0, y0};
       return open(a, b);
     };
+    // From a delta to a wye the wye leads by clock x 30 degrees, from a wye
+    // to a delta the delta lags by as much; between windings of one kind
+    // the second leads by its own clock (none without one).
+    const auto shift = [](const std::string& from, const std::string& to, int clock, bool own) {
+      const bool delta_from = from == "D", delta_to = to == "D";
+      if (delta_from == delta_to) return own ? 30.0 * clock : 0.0;
+      return delta_from ? 30.0 * clock : -30.0 * clock;
+    };
     for (const PlantTransformer& t : p.transformers) {
       const int a = bus(t.from), b = bus(t.to);
+      shifts.push_back({a, b, shift(t.conn_from, t.conn_to, t.clock < 0 ? 1 : t.clock, t.clock >= 0)});
       const double ratio = static_cast<float>(t.ratio);
       branches[1].push_back(tapped(a, b, 1.0 / t.z1, ratio));
       branches[2].push_back(tapped(a, b, 1.0 / t.z1, ratio));
@@ -608,6 +624,10 @@ struct PlantModel {
         return w == 0 ? (z12 + z13 - z23) / 2.0
                       : w == 1 ? (z12 + z23 - z13) / 2.0 : (z13 + z23 - z12) / 2.0;
       };
+      // The star point stands in the frame of winding 1.
+      shifts.push_back({star, bus(u.bus[0]), 0.0});
+      shifts.push_back({star, bus(u.bus[1]), shift(u.conn[0], u.conn[1], u.clock2, true)});
+      shifts.push_back({star, bus(u.bus[2]), shift(u.conn[0], u.conn[2], u.clock3, true)});
       for (int w = 0; w < 3; ++w) {
         const int b = bus(u.bus[w]);
         branches[1].push_back(series(star, b, 1.0 / arm(u.z1, w)));
@@ -710,6 +730,33 @@ PlantFault plant_fault(const CaseData& d, const PlantModel& m, int k, int type, 
   return f;
 }
 
+// The turn of every bus's sequence quantities as the report gives them,
+// referred to the faulted bus k: e^(j phi) with phi the angle by which the
+// bus leads k (lines join buses of one frame; the grid of lines is the
+// only loop).
+std::vector<cd> bus_turns(const CaseData& d, const PlantModel& m, int k) {
+  std::vector<double> angle(static_cast<std::size_t>(d.bus_count) + 1, 0.0);
+  std::vector<bool> known(angle.size(), false);
+  known[k] = true;
+  for (bool more = true; more;) {
+    more = false;
+    const auto reach = [&](int a, int b, double lead) {
+      if (known[a] && !known[b]) {
+        angle[b] = angle[a] + lead;
+        known[b] = more = true;
+      } else if (known[b] && !known[a]) {
+        angle[a] = angle[b] - lead;
+        known[a] = more = true;
+      }
+    };
+    for (const int e : d.line_range()) reach(d.from_bus[e], d.to_bus[e], 0.0);
+    for (const PlantModel::Shift& s : m.shifts) reach(s.from, s.lead, s.degrees);
+  }
+  std::vector<cd> turn(angle.size());
+  for (std::size_t b = 0; b < angle.size(); ++b) turn[b] = std::polar(1.0, angle[b] * M_PI / 180.0);
+  return turn;
+}
+
 // Kirchhoff's current law at every bus, the star point included, in each
 // sequence: what leaves through the branch ends, the earthing transformers
 // and the fault is what the machines supply.  Every current at a bus is in
@@ -792,16 +839,34 @@ TEST(FactorisedNetwork, ALargePlantAgreesWithTheModelAndItsCurrentsBalance) {
     expect_complex_near(r.fault_i0, want.i[0], "I0 into the fault");
     expect_complex_near(r.fault_i1, want.i[1], "I1 into the fault");
     expect_complex_near(r.fault_i2, want.i[2], "I2 into the fault");
+    // Every sequence value as a phasor in the faulted bus's frame: the
+    // positive sequence turned by each bus's lead, the negative one back.
+    const std::vector<cd> turn = bus_turns(d, model, k);
+    const auto turned = [&turn](int s, int b, cd x) {
+      return s == 0 ? x : s == 1 ? x * turn[b] : x * std::conj(turn[b]);
+    };
+    // The modulus to a millionth; the angle to 3E-5 rad (0.002 degrees,
+    // five times finer than the report prints it): the report's 30-degree
+    // step is 3.1416 / 6, 1.2E-6 rad above a twelfth of a turn, over up
+    // to 11 steps.
+    const auto expect_phasor = [](Complex got, cd want_value, const char* what, int index) {
+      expect_near_model(modulus(got), std::abs(want_value), what, index);
+      EXPECT_LE(std::abs(wide(got) - want_value),
+                1e-6 * std::max(1.0, std::abs(want_value)) + 3e-5 * std::abs(want_value))
+          << what << " " << index;
+    };
     const bool zero = fault.type == 3 || fault.type == 4;
     for (int s = zero ? 0 : 1; s < 3; ++s) {
       if (s == 2 && fault.type == 1) continue;
       for (int b = 1; b <= d.bus_count; ++b) {
-        expect_near_model(modulus(v[s][b]), std::abs(want.v[s][b]), "|V| at bus", 10 * b + s);
+        expect_phasor(v[s][b], turned(s, b, want.v[s][b]), "V at bus", 10 * b + s);
       }
       for (const int e : d.branch_range()) {
         const std::size_t x = static_cast<std::size_t>(e - 1);
-        expect_near_model(modulus(from[s][e]), std::abs(want.from[s][x]), "|I| first end", 10 * e + s);
-        expect_near_model(modulus(to[s][e]), std::abs(want.to[s][x]), "|I| second end", 10 * e + s);
+        expect_phasor(from[s][e], turned(s, d.from_bus[e], want.from[s][x]), "I first end",
+                      10 * e + s);
+        expect_phasor(to[s][e], turned(s, d.to_bus[e], want.to[s][x]), "I second end",
+                      10 * e + s);
       }
     }
     for (int x = 1; x <= d.earthing_rows(); ++x) {
