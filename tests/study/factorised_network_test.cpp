@@ -11,7 +11,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -753,7 +753,7 @@ std::vector<cd> bus_turns(const CaseData& d, const PlantModel& m, int k) {
     for (const PlantModel::Shift& s : m.shifts) reach(s.from, s.lead, s.degrees);
   }
   std::vector<cd> turn(angle.size());
-  for (std::size_t b = 0; b < angle.size(); ++b) turn[b] = std::polar(1.0, angle[b] * M_PI / 180.0);
+  for (std::size_t b = 0; b < angle.size(); ++b) turn[b] = std::polar(1.0, angle[b] * std::numbers::pi / 180.0);
   return turn;
 }
 
