@@ -1,11 +1,9 @@
 #include "study/large_case.h"
 
 #include <cmath>
-#include <string>
 #include <string_view>
 
 #include "fault/column_fault.h"
-#include "model/data_error.h"
 #include "model/units.h"
 #include "network/bus_numbering.h"
 #include "network/matrix_listing.h"
