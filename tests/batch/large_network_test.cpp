@@ -154,18 +154,36 @@ std::vector<std::string> shipped_examples() {
   return names;
 }
 
-// The units of the last printed digit by which the dense path may miss on
-// an example whose network it cannot solve to the printed accuracy.  The
-// medium-voltage cables of AISLADA and ZIGZAG are 0.003-0.03 pu long
-// beside shunts of 0.05 pu and a source of 0.0055 pu: the single-precision
-// elimination without pivoting keeps too few digits of the small voltage
-// differences along them, and their end currents come out up to 0.003 pu
-// off (at the open end of feeder F3, where nothing but the line meets the
-// bus and so no current can leave it, the dense path prints 0.003).  The
-// double-precision path is the right one there, as
-// AnOpenFeederEndCarriesNoCurrent below shows.
-int dense_units_lost(const std::string& example) {
-  return example == "AISLADA" || example == "ZIGZAG" ? 3 : 1;
+// A row that the dense path may print up to three units of its last digit
+// off.  The medium-voltage cables of AISLADA and ZIGZAG (MT-F1, F1-F2,
+// MT-F3) are 0.003-0.03 pu long beside shunts of 0.05 pu and a source of
+// 0.0055 pu: the single-precision elimination without pivoting keeps too
+// few digits of the small voltage differences along them, and their end
+// currents come out up to 0.003 pu off (at the open end of feeder F3,
+// where nothing but the line meets the bus and so no current can leave
+// it, the dense path prints 0.003).  The double-precision path is the
+// right one there, as AnOpenFeederEndCarriesNoCurrent below shows.  Every
+// other row of those examples, and every row of the others, keeps to one
+// unit.
+bool is_cable_row_of_a_cable_network(const std::string& example, const std::string& row) {
+  static const std::regex kCable(R"(^ +(MT +F1|F1 +MT|F1 +F2|F2 +F1|MT +F3|F3 +MT) )");
+  return (example == "AISLADA" || example == "ZIGZAG") && std::regex_search(row, kCable);
+}
+
+// The mismatches of `sparse` against `dense` beyond one unit of the last
+// digit, but for the cable rows of the cable networks within three.
+std::vector<Mismatch> example_mismatches(const std::string& example,
+                                         const std::vector<std::string>& dense,
+                                         const std::vector<std::string>& sparse) {
+  std::vector<Mismatch> found;
+  for (const Mismatch& m : mismatches(dense, sparse)) {
+    if (is_cable_row_of_a_cable_network(example, m.dense) &&
+        mismatches({m.dense}, {m.sparse}, 3).empty()) {
+      continue;
+    }
+    found.push_back(m);
+  }
+  return found;
 }
 
 class EveryExample : public ::testing::TestWithParam<std::string> {};
@@ -187,11 +205,10 @@ TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
   EXPECT_EQ(sparse_report.find("M A T R I Z"), std::string::npos);
   const std::vector<std::string> dense_faults = fault_sections(dense_report);
   ASSERT_FALSE(dense_faults.empty());
-  const int units = dense_units_lost(name);
-  for (const Mismatch& m : mismatches(dense_faults, fault_sections(sparse_report), units)) {
+  for (const Mismatch& m : example_mismatches(name, dense_faults, fault_sections(sparse_report))) {
     ADD_FAILURE() << "dense:  " << m.dense << "\nsparse: " << m.sparse;
   }
-  for (const Mismatch& m : mismatches(lines_of(dense.table), lines_of(sparse.table), units)) {
+  for (const Mismatch& m : mismatches(lines_of(dense.table), lines_of(sparse.table))) {
     ADD_FAILURE() << "table, dense:  " << m.dense << "\ntable, sparse: " << m.sparse;
   }
 }
@@ -202,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn(shipped_exa
 // that leaves F3 into the line (its series part and its shunt half
 // together) is zero by Kirchhoff's current law, unless the fault is at F3.  The factorised network
 // prints it so in every sequence and phase of every fault; the dense
-// single-precision path does not (see dense_units_lost).
+// single-precision path does not (see is_cable_row_of_a_cable_network).
 TEST(LargeCase, AnOpenFeederEndCarriesNoCurrent) {
   TempDir dir;
   fs::copy_file(source_dir() / "examples" / "AISLADA.CCC", dir / "AISLADA.CCC");
