@@ -448,8 +448,8 @@ std::string case_text(const Plant& p) {
     char clocks[16];
     std::snprintf(clocks, sizeof clocks, " %2d %2d", u.clock2, u.clock3);
     text += name6(u.bus[0]) + name6(u.bus[1]) + name6(u.bus[2]) + " " + code2(u.conn[0]) + " " +
-            code2(u.conn[1]) + " " + code2(u.conn[2]) + clocks + values7({u.z1[0], u.z1[1], u.z1[2]}) +
-            "\n";
+            code2(u.conn[1]) + " " + code2(u.conn[2]) + clocks +
+            values7({u.z1[0], u.z1[1], u.z1[2]}) + "\n";
     text += std::string(19, ' ') + values7({u.z0[0], u.z0[1], u.z0[2]}) + "\n";
     text += std::string(19, ' ') + values7({u.zn[0], u.zn[1], u.zn[2]}) + "\n";
   }
@@ -609,7 +609,8 @@ struct PlantModel {
     };
     for (const PlantTransformer& t : p.transformers) {
       const int a = bus(t.from), b = bus(t.to);
-      shifts.push_back({a, b, shift(t.conn_from, t.conn_to, t.clock < 0 ? 1 : t.clock, t.clock >= 0)});
+      const bool own = t.clock >= 0;
+      shifts.push_back({a, b, shift(t.conn_from, t.conn_to, own ? t.clock : 1, own)});
       const double ratio = static_cast<float>(t.ratio);
       branches[1].push_back(tapped(a, b, 1.0 / t.z1, ratio));
       branches[2].push_back(tapped(a, b, 1.0 / t.z1, ratio));
@@ -753,7 +754,9 @@ std::vector<cd> bus_turns(const CaseData& d, const PlantModel& m, int k) {
     for (const PlantModel::Shift& s : m.shifts) reach(s.from, s.lead, s.degrees);
   }
   std::vector<cd> turn(angle.size());
-  for (std::size_t b = 0; b < angle.size(); ++b) turn[b] = std::polar(1.0, angle[b] * std::numbers::pi / 180.0);
+  for (std::size_t b = 0; b < angle.size(); ++b) {
+    turn[b] = std::polar(1.0, angle[b] * std::numbers::pi / 180.0);
+  }
   return turn;
 }
 
@@ -830,12 +833,13 @@ TEST(FactorisedNetwork, ALargePlantAgreesWithTheModelAndItsCurrentsBalance) {
     name.assign(fault.bus);
     const int k = d.bus_named(name);
     ASSERT_GT(k, 0);
-    const FaultSpec spec{fault.type, k, static_cast<float>(fault.zf.real()),
-                         static_cast<float>(fault.zf.imag())};
-    compute_fault_on_network(d, network, spec, columns, ws->results);
+    const FaultSpec asked{fault.type, k, static_cast<float>(fault.zf.real()),
+                          static_cast<float>(fault.zf.imag())};
+    compute_fault_on_network(d, network, asked, columns, ws->results);
     const FaultResults& r = ws->results;
     EXPECT_TRUE(r.results_finite);
-    const PlantFault want = plant_fault(d, model, k, fault.type, wide(Complex{spec.fault_r, spec.fault_x}));
+    const PlantFault want =
+        plant_fault(d, model, k, fault.type, wide(Complex{asked.fault_r, asked.fault_x}));
     expect_complex_near(r.fault_i0, want.i[0], "I0 into the fault");
     expect_complex_near(r.fault_i1, want.i[1], "I1 into the fault");
     expect_complex_near(r.fault_i2, want.i[2], "I2 into the fault");
