@@ -14,11 +14,42 @@ Value value_of(const Wide& w) {
 }
 Value value_of(Complex z) { return {z.re, z.im}; }
 
-// The current of a series branch of impedance z from each end's bus
-// voltage into the branch.
-void branch_currents(Value v_from, Value v_to, Value z, Complex& from, Complex& to) {
-  from = stored((v_from - v_to) / z);
-  to = stored((v_to - v_from) / z);
+// The end currents of a branch of impedance z from the changes the fault
+// makes to its end voltages (the network carries no current before the
+// fault).  A transformer of turns ratio t is its impedance on the second
+// winding's side of an ideal t : 1 transformer: the first end carries
+// (dV_from - t dV_to) / (t^2 z), the second (dV_to - dV_from / t) / z; a
+// ratio of 1 is a plain series branch.
+void branch_currents(Value dv_from, Value dv_to, Value z, double t, Complex& from, Complex& to) {
+  if (t == 1.0) {
+    from = stored((dv_from - dv_to) / z);
+    to = stored((dv_to - dv_from) / z);
+    return;
+  }
+  from = stored((dv_from - t * dv_to) / ((t * t) * z));
+  to = stored((dv_to - dv_from / t) / z);
+}
+
+// The same for a line with shunt susceptance b: each end takes besides the
+// current into its half, j b / 2 times the change of its voltage.
+void line_currents(Value dv_from, Value dv_to, Value z, float b, Complex& from, Complex& to) {
+  const Value y(0.0, static_cast<double>(b) / 2.0);
+  from = stored((dv_from - dv_to) / z + y * dv_from);
+  to = stored((dv_to - dv_from) / z + y * dv_to);
+}
+
+// The end currents of branch b in one sequence, from the voltage changes
+// `dv` of that sequence; z is the branch's impedance in it and `b_shunt`
+// a line's susceptance in it.
+void sequence_currents(const CaseData& data, int b, const std::vector<Value>& dv, Value z,
+                       float b_shunt, Complex& from, Complex& to) {
+  const Value dv_from = dv[data.from_bus[b]];
+  const Value dv_to = dv[data.to_bus[b]];
+  if (data.line_range().contains(b)) {
+    line_currents(dv_from, dv_to, z, b_shunt, from, to);
+  } else {
+    branch_currents(dv_from, dv_to, z, data.ratio_of(b), from, to);
+  }
 }
 
 }  // namespace
@@ -56,38 +87,48 @@ void compute_fault_from_columns(const CaseData& data, const FaultSpec& fault_spe
   const bool zero = negative && fault_spec.fault_type != menu_digit(FaultType::line_to_line);
 
   // Sequence bus voltages: the prefault voltage less the drop of the
-  // injected currents through the transfer impedances, kept in double
-  // precision for the branch currents below.
+  // injected currents through the transfer impedances.  The drops, the
+  // changes the fault makes, are kept in double precision for the branch
+  // currents below: on a stiff network the difference of two voltages
+  // close to one another holds few digits of either.
   const int n = data.bus_rows();
   const Value e(data.prefault_voltage, 0.0);
-  std::vector<Value> v1(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<Value> v2(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<Value> v0(static_cast<std::size_t>(n) + 1, 0.0);
+  std::vector<Value> dv1(static_cast<std::size_t>(n) + 1, 0.0);
+  std::vector<Value> dv2(static_cast<std::size_t>(n) + 1, 0.0);
+  std::vector<Value> dv0(static_cast<std::size_t>(n) + 1, 0.0);
   for (int b = 1; b <= n; ++b) {
-    v1[b] = e - columns.positive[b] * i1;
-    r.bus_v1[b] = stored(v1[b]);
+    dv1[b] = -(columns.positive[b] * i1);
+    r.bus_v1[b] = stored(e + dv1[b]);
     if (negative) {
-      v2[b] = -(columns.negative[b] * i2);
-      r.bus_v2[b] = stored(v2[b]);
+      dv2[b] = -(columns.negative[b] * i2);
+      r.bus_v2[b] = stored(dv2[b]);
     }
     if (zero) {
-      v0[b] = -(columns.zero[b] * i0);
-      r.bus_v0[b] = stored(v0[b]);
+      dv0[b] = -(columns.zero[b] * i0);
+      r.bus_v0[b] = stored(dv0[b]);
     }
   }
-  // Branch sequence currents from the voltage differences in double
-  // precision: on a stiff network the difference of two voltages close to
-  // one another holds few digits of either.  The negative sequence flows
-  // through z1; a branch with no zero-sequence impedance carries none.
+  // Branch sequence currents.  The negative sequence flows through z1; a
+  // branch with no zero-sequence impedance carries none in its series
+  // part (a line's zero-sequence shunt still takes its current).
   for (const int b : data.branch_range()) {
-    const int f = data.from_bus[b];
-    const int t = data.to_bus[b];
     const Value z1b = value_of(data.z1[b]);
-    branch_currents(v1[f], v1[t], z1b, r.i1_from[b], r.i1_to[b]);
-    if (negative) branch_currents(v2[f], v2[t], z1b, r.i2_from[b], r.i2_to[b]);
-    if (zero && !is_zero(data.z0[b])) {
-      branch_currents(v0[f], v0[t], value_of(data.z0[b]), r.i0_from[b], r.i0_to[b]);
+    const bool line = data.line_range().contains(b);
+    sequence_currents(data, b, dv1, z1b, line ? data.b1[b] : 0.0f, r.i1_from[b], r.i1_to[b]);
+    if (negative) {
+      sequence_currents(data, b, dv2, z1b, line ? data.b1[b] : 0.0f, r.i2_from[b], r.i2_to[b]);
     }
+    if (zero && !is_zero(data.z0[b])) {
+      sequence_currents(data, b, dv0, value_of(data.z0[b]), line ? data.b0[b] : 0.0f,
+                        r.i0_from[b], r.i0_to[b]);
+    }
+  }
+  // Each earthing transformer drains its bus's zero-sequence voltage to
+  // ground through its impedance; its neutral carries three times that.
+  for (int x = 1; x <= data.earthing_rows(); ++x) {
+    const Value drained = zero ? dv0[data.earthing_bus[x]] / value_of(data.earthing_z0[x]) : 0.0;
+    r.earthing_i0[x] = stored(drained);
+    r.earthing_neutral[x] = stored(3.0 * drained);
   }
   complete_post_fault(data, fault_spec, r);
 }

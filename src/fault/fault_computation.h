@@ -30,8 +30,9 @@ SequenceFaultCurrents compute_fault_currents_at(const CaseData& data, const Faul
                                                 Wide z1, Wide z2, Wide z0, FaultResults& results);
 // The bus voltages and element currents after the fault.
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);
-// The rest of the post-fault state once the sequence bus voltages and the
-// branch sequence currents are in `results` (unturned): the phase-shift
+// The rest of the post-fault state once the sequence bus voltages, the
+// branch sequence currents (unturned, line shunts included) and the
+// earthing transformers' currents are in `results`: the phase-shift
 // turns, the transformer windings' zero sequence, the generators' shares,
 // the neutral currents, the phase values and whether all are finite.
 void complete_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& results);

@@ -445,12 +445,13 @@ bool all_finite(const CaseData& data, const FaultResults& r) {
 
 // The steps of one fault, in the order their results depend on each other:
 // the winding zero sequence needs the unturned zero-sequence voltages, the
-// generators' shares the turned branch currents, the phase values all the
-// sequence values.
+// generators' shares the turned branch currents and the earthing
+// transformers' currents, the phase values all the sequence values.
 void compute_post_fault(const CaseData& data, const FaultSpec& fault_spec, FaultResults& r) {
   const SolvedSequences solved = solved_sequences(fault_spec.fault_type);
   solve_sequence_bus_voltages(data, fault_spec.fault_bus, solved, r);
   solve_branch_sequence_currents(data, solved, r);
+  solve_earthing_currents(data, solved, r);
   complete_post_fault(data, fault_spec, r);
 }
 
@@ -460,7 +461,6 @@ void complete_post_fault(const CaseData& data, const FaultSpec& fault_spec, Faul
   turn_bus_voltages(data, turns, r);
   solve_winding_zero_sequence(data, r);
   turn_branch_currents(data, turns, r);
-  solve_earthing_currents(data, solved_sequences(fault_spec.fault_type), r);
   share_among_generators(data, k, r);
   set_generator_neutral_currents(data, r);
   synthesise_phase_values(data, r);

@@ -1,11 +1,13 @@
 // What each kind of element adds to the sequence admittance matrices, one
-// routine per kind (add_line, add_transformer, add_generator), written
-// against a target that receives the entries: the dense single-precision
-// matrices of the case and the extended-precision matrix of one sequence
-// (network/sequence_matrices.cpp) call the same routines, and so may any
-// other store of the matrices.
+// routine per kind (add_line, add_transformer, add_generator,
+// add_earthing_transformer), written against a target that receives the
+// entries: the dense single-precision matrices of the case and the
+// extended-precision matrix of one sequence (network/sequence_matrices.cpp)
+// and the double-precision sparse matrices of the factorised network
+// (network/sparse_assembly.cpp) call the same routines.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 
 #include "model/case_data.h"
@@ -17,10 +19,12 @@ inline bool is_zero_admittance(const Wide& y) { return y.re == 0.0L && y.im == 0
 
 inline Complex negated(Complex y) { return Complex{-y.re, -y.im}; }
 inline Wide negated(const Wide& y) { return -y; }
+inline std::complex<double> negated(std::complex<double> y) { return -y; }
 
 // The elements are stamped into a target: the stored matrices of the case
-// (StoredMatrices), where every admittance and every sum is rounded, or
-// one matrix kept in extended precision (WideTarget), in the same order.
+// (StoredMatrices), where every admittance and every sum is rounded, one
+// matrix kept in extended precision (WideTarget), or the entries of the
+// sparse matrices in double precision (DoubleTarget), in the same order.
 // Target::admittance_of(z) is the admittance of a branch of impedance z as
 // the target holds it; Target::add(s, i, j, y) adds y to entry (i, j) of
 // the matrix of sequence s; Target::has_row(b) says whether bus b has a

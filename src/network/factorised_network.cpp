@@ -33,7 +33,8 @@ class TripletSink : public AdmittanceSink {
 // The zero-sequence sections: buses joined by zero-sequence series branches
 // (lines, transformers grounded on both sides), and whether any bus of each
 // has a path to ground (a grounded-wye generator, the grounded-wye side of
-// a transformer facing a delta).  section[n] names a bus of n's section.
+// a transformer facing a delta, an earthing transformer, the zero-sequence
+// susceptance of a line).  section[n] names a bus of n's section.
 struct ZeroSequenceSections {
   std::vector<int> section;
   std::vector<char> grounded;  // by the bus that names a section
@@ -64,6 +65,14 @@ ZeroSequenceSections zero_sequence_sections(const CaseData& data) {
     if (data.conn_from[k] == GROUNDED_WYE && is_bus(data.from_bus[k])) {
       z.grounded[data.from_bus[k]] = 1;
     }
+  }
+  for (int i = 1; i <= data.earthing_rows(); ++i) {
+    if (is_bus(data.earthing_bus[i])) z.grounded[data.earthing_bus[i]] = 1;
+  }
+  for (const int k : data.line_range()) {
+    if (data.b0[k] == 0.0f) continue;
+    if (is_bus(data.from_bus[k])) z.grounded[data.from_bus[k]] = 1;
+    if (is_bus(data.to_bus[k])) z.grounded[data.to_bus[k]] = 1;
   }
   for (const int k : data.transformer_range()) {
     const ConnectionCode& from = data.conn_from[k];

@@ -1,6 +1,7 @@
 // The sequence admittances of every element in double precision, added
-// through a sink, for the factorised network of a large case.  Each element
-// kind has one routine; the sink decides where an entry goes.
+// through a sink, for the factorised network of a large case.  The
+// elements are modelled by the routines of network/element_stamps.h, the
+// same as for the dense matrices; the sink decides where an entry goes.
 #pragma once
 
 #include <complex>
@@ -23,18 +24,9 @@ class AdmittanceSink {
   ~AdmittanceSink() = default;
 };
 
-// The admittance 1/z of a stored impedance, in double precision.
-Admittance admittance_of(Complex z);
-
-// A line: a series branch of z1 in the positive and negative sequences and
-// of z0 in the zero sequence.
-void add_line_admittances(AdmittanceSink& sink, const CaseData& data, int k);
-// A two-winding transformer: a series branch of z1 in the positive and
-// negative sequences; in the zero sequence by its winding connections.
-void add_transformer_admittances(AdmittanceSink& sink, const CaseData& data, int k);
-// A generator: a shunt at its bus in each sequence it takes part in.
-void add_generator_admittances(AdmittanceSink& sink, const CaseData& data, int k);
-// Every element, in table order.
+// Every element, in table order: lines (with their susceptances), two-winding
+// transformers (with their ratios; a three-winding unit is three of them
+// about its star point), generators, earthing transformers.
 void add_element_admittances(AdmittanceSink& sink, const CaseData& data);
 
 }  // namespace kestro

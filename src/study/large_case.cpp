@@ -1,11 +1,9 @@
 #include "study/large_case.h"
 
 #include <cmath>
-#include <string>
 #include <string_view>
 
 #include "fault/column_fault.h"
-#include "model/data_error.h"
 #include "model/units.h"
 #include "network/bus_numbering.h"
 #include "network/matrix_listing.h"
@@ -38,20 +36,6 @@ bool above_dense_tables(const CaseData& data) {
   return data.bus_count > MATRIX_ORDER || data.element_count() > DENSE_MAX_ELEMENTS;
 }
 
-// Whether the case uses an element the factorised network does not model
-// yet: a transformer setting, a line susceptance, an earthing transformer.
-bool uses_dense_only_elements(const CaseData& data) {
-  if (data.setting_count > 0 || data.earthing_count > 0) return true;
-  for (const int k : data.line_range()) {
-    if (data.b1[k] != 0.0f || data.b0[k] != 0.0f) return true;
-  }
-  return false;
-}
-
-constexpr std::string_view kDenseOnlyElements =
-    "LOS AJUSTES DE TRAFOS, LAS SUSCEPTANCIAS DE LINEA Y LOS TRAFOS DE PUESTA A TIERRA "
-    "SE CALCULAN SOLO EN LA RED DENSA (HASTA 99 BARRAS, SIN --sparse)";
-
 void solve_columns(const FactorisedNetwork& network, int k, ImpedanceColumns& columns) {
   network.impedance_column(Sequence::zero, k, columns.zero);
   network.impedance_column(Sequence::positive, k, columns.positive);
@@ -67,10 +51,6 @@ bool runs_on_factorised_network(const CaseData& data, bool asked) {
 std::optional<Refusal> prepare_factorised_network(RecordIo& io, CaseData& data,
                                                   FactorisedNetwork& network) {
   if (std::optional<Refusal> refusal = check_network(io, data)) return refusal;
-  if (uses_dense_only_elements(data)) {
-    write_data_error(io, kDenseOnlyElements);
-    return Refusal{Refusal::Reason::kCaseData, std::string(kDenseOnlyElements)};
-  }
   number_buses(data);
   write_end_of_data(io);
   if (data.bus_rows() > 999) {
@@ -87,9 +67,6 @@ std::optional<Refusal> prepare_factorised_network(RecordIo& io, CaseData& data,
 }
 
 std::optional<Refusal> factorised_network_refusal(const CaseData& data) {
-  if (uses_dense_only_elements(data)) {
-    return Refusal{Refusal::Reason::kCaseData, std::string(kDenseOnlyElements)};
-  }
   return network_refusal(data);
 }
 

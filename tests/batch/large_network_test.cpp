@@ -70,15 +70,29 @@ struct Printed {
   double value;
 };
 
+// The numbers of a line.  A wide value fills its field and meets the one
+// before it ("-90.11157.455"): only an angle (two decimals) stands before
+// another number in the report's rows, so a run with more than one point
+// is cut two digits after each point but the last.
 std::vector<Printed> numbers_in(const std::string& line) {
-  static const std::regex kNumber(R"(-?\d+\.(\d+)|\*+)");
+  static const std::regex kNumber(R"(-?\d+(\.\d+)+|\*+)");
   std::vector<Printed> found;
+  const auto add = [&found](const std::string& t, int decimals) {
+    found.push_back({t, decimals, std::stod(t)});
+  };
   for (auto it = std::sregex_iterator(line.begin(), line.end(), kNumber);
        it != std::sregex_iterator(); ++it) {
-    const std::string t = it->str();
-    const bool stars = t[0] == '*';
-    found.push_back({t, stars ? 0 : static_cast<int>((*it)[1].length()),
-                     stars ? 0.0 : std::stod(t)});
+    std::string t = it->str();
+    if (t[0] == '*') {
+      found.push_back({t, 0, 0.0});
+      continue;
+    }
+    for (std::size_t point = t.find('.'); t.find('.', point + 1) != std::string::npos;
+         point = t.find('.')) {
+      add(t.substr(0, point + 3), 2);
+      t.erase(0, point + 3);
+    }
+    add(t, static_cast<int>(t.size() - t.find('.') - 1));
   }
   return found;
 }
@@ -105,10 +119,10 @@ struct Mismatch {
 };
 
 // Every number of `sparse` against the same one of `dense`: equal within
-// one unit of its last printed digit; the angle of a smaller value than
+// `units` of its last printed digit; the angle of a smaller value than
 // kSmallestComparedModulus is left out.
 std::vector<Mismatch> mismatches(const std::vector<std::string>& dense,
-                                 const std::vector<std::string>& sparse) {
+                                 const std::vector<std::string>& sparse, int units = 1) {
   std::vector<Mismatch> found;
   if (dense.size() != sparse.size()) return {{"lines: " + std::to_string(dense.size()),
                                               "lines: " + std::to_string(sparse.size())}};
@@ -127,7 +141,7 @@ std::vector<Mismatch> mismatches(const std::vector<std::string>& dense,
       if (angle && std::fabs(a[k - 1].value) < kSmallestComparedModulus) continue;
       double diff = std::fabs(a[k].value - b[k].value);
       if (angle) diff = std::min(diff, std::fabs(diff - 360.0));
-      same = diff <= std::pow(10.0, -a[k].decimals) * 1.0001;
+      same = diff <= units * std::pow(10.0, -a[k].decimals) * 1.0001;
     }
     if (!same) found.push_back({dense[i], sparse[i]});
   }
@@ -143,6 +157,38 @@ std::vector<std::string> shipped_examples() {
   return names;
 }
 
+// A row that the dense path may print up to three units of its last digit
+// off.  The medium-voltage cables of AISLADA and ZIGZAG (MT-F1, F1-F2,
+// MT-F3) are 0.003-0.03 pu long beside shunts of 0.05 pu and a source of
+// 0.0055 pu: the single-precision elimination without pivoting keeps too
+// few digits of the small voltage differences along them, and their end
+// currents come out up to 0.003 pu off (at the open end of feeder F3,
+// where nothing but the line meets the bus and so no current can leave
+// it, the dense path prints 0.003).  The double-precision path is the
+// right one there, as AnOpenFeederEndCarriesNoCurrent below shows.  Every
+// other row of those examples, and every row of the others, keeps to one
+// unit.
+bool is_cable_row_of_a_cable_network(const std::string& example, const std::string& row) {
+  static const std::regex kCable(R"(^ +(MT +F1|F1 +MT|F1 +F2|F2 +F1|MT +F3|F3 +MT) )");
+  return (example == "AISLADA" || example == "ZIGZAG") && std::regex_search(row, kCable);
+}
+
+// The mismatches of `sparse` against `dense` beyond one unit of the last
+// digit, but for the cable rows of the cable networks within three.
+std::vector<Mismatch> example_mismatches(const std::string& example,
+                                         const std::vector<std::string>& dense,
+                                         const std::vector<std::string>& sparse) {
+  std::vector<Mismatch> found;
+  for (const Mismatch& m : mismatches(dense, sparse)) {
+    if (is_cable_row_of_a_cable_network(example, m.dense) &&
+        mismatches({m.dense}, {m.sparse}, 3).empty()) {
+      continue;
+    }
+    found.push_back(m);
+  }
+  return found;
+}
+
 class EveryExample : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
@@ -153,14 +199,6 @@ TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
   const StudyRun sparse =
       run_study(dir.path(), {"--all-buses", "--sparse", "--report", "DISPERSA.SAL", name});
   ASSERT_EQ(dense.status, 0) << dense.errors;
-  if (name == "AISLADA" || name == "AJUSTES" || name == "ZIGZAG") {
-    // Transformer settings, line susceptances and earthing transformers
-    // are computed on the dense network only, and refused on the other.
-    EXPECT_EQ(sparse.status, 3);
-    EXPECT_NE(sparse.errors.find("SE CALCULAN SOLO EN LA RED DENSA"), std::string::npos)
-        << sparse.errors;
-    return;
-  }
   ASSERT_EQ(sparse.status, 0) << sparse.errors;
   const std::string dense_report = read_file(dir / "DENSA.SAL");
   const std::string sparse_report = read_file(dir / "DISPERSA.SAL");
@@ -170,7 +208,7 @@ TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
   EXPECT_EQ(sparse_report.find("M A T R I Z"), std::string::npos);
   const std::vector<std::string> dense_faults = fault_sections(dense_report);
   ASSERT_FALSE(dense_faults.empty());
-  for (const Mismatch& m : mismatches(dense_faults, fault_sections(sparse_report))) {
+  for (const Mismatch& m : example_mismatches(name, dense_faults, fault_sections(sparse_report))) {
     ADD_FAILURE() << "dense:  " << m.dense << "\nsparse: " << m.sparse;
   }
   for (const Mismatch& m : mismatches(lines_of(dense.table), lines_of(sparse.table))) {
@@ -179,6 +217,34 @@ TEST_P(EveryExample, TheFactorisedNetworkPrintsWhatTheDenseOnePrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn(shipped_examples()));
+
+// Feeder F3 of AISLADA ends at its bus: the current
+// that leaves F3 into the line (its series part and its shunt half
+// together) is zero by Kirchhoff's current law, unless the fault is at F3.  The factorised network
+// prints it so in every sequence and phase of every fault; the dense
+// single-precision path does not (see is_cable_row_of_a_cable_network).
+TEST(LargeCase, AnOpenFeederEndCarriesNoCurrent) {
+  TempDir dir;
+  fs::copy_file(source_dir() / "examples" / "AISLADA.CCC", dir / "AISLADA.CCC");
+  const StudyRun sparse =
+      run_study(dir.path(), {"--all-buses", "--sparse", "--report", "DISPERSA.SAL", "AISLADA"});
+  ASSERT_EQ(sparse.status, 0) << sparse.errors;
+  static const std::regex kOpenEnd(R"(^ +F3 +MT +)");
+  int rows = 0;
+  bool at_f3 = false;
+  for (const std::string& line : fault_sections(read_file(dir / "DISPERSA.SAL"))) {
+    if (line.find("FALLA EN LA BARRA") != std::string::npos) {
+      at_f3 = line.find(": F3") != std::string::npos;
+    }
+    if (at_f3 || !std::regex_search(line, kOpenEnd)) continue;
+    ++rows;
+    for (const Printed& p : numbers_in(line)) EXPECT_EQ(p.value, 0.0) << line;
+  }
+  // A fault at F3 itself draws its current through the line.  The
+  // sequence and phase rows of the other 16 faults (four types at four
+  // buses).
+  EXPECT_EQ(rows, 2 * 16);
+}
 
 // ---------------------------------------------------------------------------
 // Cases above the dense tables.
