@@ -10,9 +10,12 @@ namespace kestro {
 namespace {
 
 // The update of one entry by a pivot step, a := a - t x, computed in
-// extended precision from the stored operands and rounded once.
+// extended precision from the stored operands and rounded once; each part
+// is stored where it belongs (Wide(a) - t * x, part by part).
 inline void eliminate(Complex& a, const Wide& t, const Wide& x) {
-  a = (Wide(a) - t * x).stored();
+  const Wide d = Wide(a) - t * x;
+  a.re = static_cast<float>(d.re);
+  a.im = static_cast<float>(d.im);
 }
 
 constexpr std::uint32_t kSignBit = 0x80000000u;
@@ -29,6 +32,15 @@ bool is_fragile(float v) {
   return bits == kSignBit || (bits & kExponent) == kExponent;
 }
 bool is_fragile(Complex z) { return is_fragile(z.re) || is_fragile(z.im); }
+
+// The same for the parts of an entry just written, without a branch: the
+// test runs after every update.
+bool written_fragile(Complex z) {
+  const std::uint32_t re = std::bit_cast<std::uint32_t>(z.re);
+  const std::uint32_t im = std::bit_cast<std::uint32_t>(z.im);
+  return ((re == kSignBit) | ((re & kExponent) == kExponent) | (im == kSignBit) |
+          ((im & kExponent) == kExponent)) != 0;
+}
 
 }  // namespace
 
@@ -128,7 +140,7 @@ bool invert_matrix(Complex* matrix, int leading_dim, int order) {
       bool wrote_fragile = false;
       auto update = [&](int i) {
         eliminate(column[i], t[i], x);
-        wrote_fragile = wrote_fragile || is_fragile(column[i]);
+        wrote_fragile |= written_fragile(column[i]);
       };
       auto update_if_fragile = [&](int i) {
         if (is_fragile(column[i])) update(i);
