@@ -71,33 +71,6 @@ bool holds_impedances(const SequenceMatrix& z, const std::vector<int>& buses) {
   return true;
 }
 
-// R = Y Z - I over `buses`, column by column, in extended precision: its
-// entries are what is left of sums of terms as large as |Y| |Z|.  Y is
-// sparse: only its nonzero entries are visited.
-std::vector<Wide> residual(const WideMatrix& y, const SequenceMatrix& z,
-                           const std::vector<int>& buses) {
-  const std::size_t m = buses.size();
-  std::vector<std::vector<std::size_t>> rows_of(m);
-  for (std::size_t c = 0; c < m; ++c) {
-    for (std::size_t a = 0; a < m; ++a) {
-      const Wide& v = y.at(buses[a], buses[c]);
-      if (v.re != 0.0L || v.im != 0.0L) rows_of[c].push_back(a);
-    }
-  }
-  std::vector<Wide> r(m * m);
-  for (std::size_t b = 0; b < m; ++b) {
-    Wide* column = &r[b * m];
-    for (std::size_t c = 0; c < m; ++c) {
-      const Wide zc = z.at(buses[c], buses[b]);
-      for (const std::size_t a : rows_of[c]) {
-        column[a] = column[a] + y.at(buses[a], buses[c]) * zc;
-      }
-    }
-    column[b].re -= 1.0L;
-  }
-  return r;
-}
-
 // Z and R over the buses checked, as double-precision parts in columns of
 // their own so that the innermost loop of dZ = Z R runs along plain arrays,
 // with the moduli |Z(a, a)| of the driving-point impedances.
@@ -107,8 +80,8 @@ struct SplitMatrices {
   std::vector<double> size;
 };
 
-SplitMatrices split_matrices(const SequenceMatrix& z, const std::vector<Wide>& r,
-                             const std::vector<int>& buses) {
+// The parts of Z and their moduli; R is left to residual().
+SplitMatrices split_impedances(const SequenceMatrix& z, const std::vector<int>& buses) {
   const std::size_t m = buses.size();
   SplitMatrices s{m, std::vector<double>(m * m), std::vector<double>(m * m),
                   std::vector<double>(m * m), std::vector<double>(m * m), std::vector<double>(m)};
@@ -117,11 +90,54 @@ SplitMatrices split_matrices(const SequenceMatrix& z, const std::vector<Wide>& r
       const Complex v = z.at(buses[a], buses[b]);
       s.z_re[b * m + a] = v.re;
       s.z_im[b * m + a] = v.im;
-      s.r_re[b * m + a] = static_cast<double>(r[b * m + a].re);
-      s.r_im[b * m + a] = static_cast<double>(r[b * m + a].im);
     }
   }
   for (std::size_t a = 0; a < m; ++a) s.size[a] = std::hypot(s.z_re[a * m + a], s.z_im[a * m + a]);
+  return s;
+}
+
+// R = Y Z - I over `buses`, column by column, in extended precision: its
+// entries are what is left of sums of terms as large as |Y| |Z|; each is
+// then rounded to double into s.  Y is sparse: only its nonzero entries
+// are visited, gathered once column by column.
+void residual(const WideMatrix& y, const SequenceMatrix& z, const std::vector<int>& buses,
+              SplitMatrices& s) {
+  const std::size_t m = buses.size();
+  std::vector<std::size_t> start(m + 1, 0);
+  std::vector<std::size_t> rows;
+  std::vector<Wide> values;
+  for (std::size_t c = 0; c < m; ++c) {
+    for (std::size_t a = 0; a < m; ++a) {
+      const Wide& v = y.at(buses[a], buses[c]);
+      if (v.re != 0.0L || v.im != 0.0L) {
+        rows.push_back(a);
+        values.push_back(v);
+      }
+    }
+    start[c + 1] = rows.size();
+  }
+  std::vector<Wide> column(m);
+  for (std::size_t b = 0; b < m; ++b) {
+    std::fill(column.begin(), column.end(), Wide());
+    for (std::size_t c = 0; c < m; ++c) {
+      const Wide zc = z.at(buses[c], buses[b]);
+      for (std::size_t e = start[c]; e < start[c + 1]; ++e) {
+        column[rows[e]] = column[rows[e]] + values[e] * zc;
+      }
+    }
+    column[b].re -= 1.0L;
+    for (std::size_t a = 0; a < m; ++a) {
+      s.r_re[b * m + a] = static_cast<double>(column[a].re);
+      s.r_im[b * m + a] = static_cast<double>(column[a].im);
+    }
+  }
+}
+
+// Z and R over `buses`, ready for the estimate.
+SplitMatrices split_matrices(const WideMatrix& y, const SequenceMatrix& z,
+                             const std::vector<int>& buses) {
+  SplitMatrices s = split_impedances(z, buses);
+  residual(y, z, buses, s);
   return s;
 }
 
@@ -270,7 +286,7 @@ double estimated_inversion_error(const CaseData& data, Sequence sequence) {
   const SequenceMatrix& z = sequence_matrix(data, sequence);
   const std::vector<int> buses = inverted_buses(data, y, sequence);
   if (!holds_impedances(z, buses)) return kInfinite;
-  return largest_relative_error(split_matrices(z, residual(y, z, buses), buses));
+  return largest_relative_error(split_matrices(y, z, buses));
 }
 
 std::optional<double> inversion_error_beyond_limit(const CaseData& data, Sequence sequence) {
@@ -278,7 +294,7 @@ std::optional<double> inversion_error_beyond_limit(const CaseData& data, Sequenc
   const SequenceMatrix& z = sequence_matrix(data, sequence);
   const std::vector<int> buses = inverted_buses(data, y, sequence);
   if (!holds_impedances(z, buses)) return kInfinite;
-  const SplitMatrices s = split_matrices(z, residual(y, z, buses), buses);
+  const SplitMatrices s = split_matrices(y, z, buses);
   // A column whose bound is within half the limit holds no ratio above
   // the limit (the roundings of the bound and of the ratios, below a
   // relative 1e-13, are far behind); the others are worked out as the
