@@ -99,36 +99,36 @@ SplitMatrices split_impedances(const SequenceMatrix& z, const std::vector<int>& 
 // R = Y Z - I over `buses`, column by column, in extended precision: its
 // entries are what is left of sums of terms as large as |Y| |Z|; each is
 // then rounded to double into s.  Y is sparse: only its nonzero entries
-// are visited, gathered once column by column.
+// are visited, gathered once row by row.  Each R(a, b) is the sum, from
+// zero, of the terms Y(a, c) Z(c, b) in the order of c, kept in registers
+// while it is formed.
 void residual(const WideMatrix& y, const SequenceMatrix& z, const std::vector<int>& buses,
               SplitMatrices& s) {
   const std::size_t m = buses.size();
   std::vector<std::size_t> start(m + 1, 0);
-  std::vector<std::size_t> rows;
+  std::vector<std::size_t> columns;
   std::vector<Wide> values;
-  for (std::size_t c = 0; c < m; ++c) {
-    for (std::size_t a = 0; a < m; ++a) {
+  for (std::size_t a = 0; a < m; ++a) {
+    for (std::size_t c = 0; c < m; ++c) {
       const Wide& v = y.at(buses[a], buses[c]);
       if (v.re != 0.0L || v.im != 0.0L) {
-        rows.push_back(a);
+        columns.push_back(c);
         values.push_back(v);
       }
     }
-    start[c + 1] = rows.size();
+    start[a + 1] = columns.size();
   }
-  std::vector<Wide> column(m);
+  std::vector<Complex> zb(m);
   for (std::size_t b = 0; b < m; ++b) {
-    std::fill(column.begin(), column.end(), Wide());
-    for (std::size_t c = 0; c < m; ++c) {
-      const Wide zc = z.at(buses[c], buses[b]);
-      for (std::size_t e = start[c]; e < start[c + 1]; ++e) {
-        column[rows[e]] = column[rows[e]] + values[e] * zc;
-      }
-    }
-    column[b].re -= 1.0L;
+    for (std::size_t c = 0; c < m; ++c) zb[c] = z.at(buses[c], buses[b]);
     for (std::size_t a = 0; a < m; ++a) {
-      s.r_re[b * m + a] = static_cast<double>(column[a].re);
-      s.r_im[b * m + a] = static_cast<double>(column[a].im);
+      Wide sum;
+      for (std::size_t e = start[a]; e < start[a + 1]; ++e) {
+        sum = sum + values[e] * Wide(zb[columns[e]]);
+      }
+      if (a == b) sum.re -= 1.0L;
+      s.r_re[b * m + a] = static_cast<double>(sum.re);
+      s.r_im[b * m + a] = static_cast<double>(sum.im);
     }
   }
 }
