@@ -96,10 +96,12 @@ bool invert_matrix(Complex* matrix, int leading_dim, int order) {
     }
   }
 
-  // The rows of a step by their multiplier t: finite and not zero
+  // The multipliers t of a step as stored (a float widens exactly, where
+  // it is used), and the rows by their multiplier: finite and not zero
   // (updated wherever x is not zero), zero (updated only where x is not
-  // finite) and not finite (updated everywhere).
-  std::vector<Wide> t(static_cast<std::size_t>(n) + 1);
+  // finite) and not finite (updated everywhere); a fragile entry is
+  // updated whatever its t and x.
+  std::vector<Complex> t(static_cast<std::size_t>(n) + 1);
   std::vector<int> nonzero_rows, zero_rows, wild_rows;
   nonzero_rows.reserve(n);
   zero_rows.reserve(n);
@@ -123,7 +125,7 @@ bool invert_matrix(Complex* matrix, int leading_dim, int order) {
     for (int i = 1; i <= n; ++i) {
       if (i == j) continue;
       const Complex ti = a(i, j);
-      t[i] = Wide(ti);
+      t[i] = ti;
       if (!is_finite(ti)) {
         wild_rows.push_back(i);
       } else if (is_zero(ti)) {
@@ -139,7 +141,7 @@ bool invert_matrix(Complex* matrix, int leading_dim, int order) {
       const Wide x(xk);
       bool wrote_fragile = false;
       auto update = [&](int i) {
-        eliminate(column[i], t[i], x);
+        eliminate(column[i], Wide(t[i]), x);
         wrote_fragile |= written_fragile(column[i]);
       };
       auto update_if_fragile = [&](int i) {
