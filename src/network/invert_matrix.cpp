@@ -33,13 +33,19 @@ bool is_fragile(float v) {
 }
 bool is_fragile(Complex z) { return is_fragile(z.re) || is_fragile(z.im); }
 
-// The same for the parts of an entry just written, without a branch: the
-// test runs after every update.
-bool written_fragile(Complex z) {
-  const std::uint32_t re = std::bit_cast<std::uint32_t>(z.re);
-  const std::uint32_t im = std::bit_cast<std::uint32_t>(z.im);
-  return ((re == kSignBit) | ((re & kExponent) == kExponent) | (im == kSignBit) |
-          ((im & kExponent) == kExponent)) != 0;
+// Whether an entry just written may be fragile, with one comparison a
+// part: a superset of is_fragile.  The magnitude's bits less those of the
+// smallest normal float, modulo 2^32, are below 0x7f000000 exactly for the
+// normal finite values; zeros and subnormals (every minus zero among them),
+// infinities and NaNs fall outside.  A +0 written marks its column as well,
+// which costs only a look at entries that need none.
+bool may_be_fragile(Complex z) {
+  constexpr std::uint32_t kMagnitude = 0x7fffffffu;
+  constexpr std::uint32_t kSmallestNormal = 0x00800000u;
+  constexpr std::uint32_t kNormalSpan = 0x7f000000u;
+  const std::uint32_t re = std::bit_cast<std::uint32_t>(z.re) & kMagnitude;
+  const std::uint32_t im = std::bit_cast<std::uint32_t>(z.im) & kMagnitude;
+  return ((re - kSmallestNormal >= kNormalSpan) | (im - kSmallestNormal >= kNormalSpan)) != 0;
 }
 
 }  // namespace
@@ -75,8 +81,9 @@ bool written_fragile(Complex z) {
 // column by column (the order the matrix is stored in) and every stored
 // result is the one the plain row-by-row elimination gives.  A column
 // known to hold no fragile entry needs no look at its skipped entries; the
-// mark is conservative: set by the first fragile value found or written in
-// the column, never cleared.
+// mark is conservative: set by the first fragile entry found before the
+// steps, by the pivot row's division, or by any update that writes a value
+// that may be fragile, and never cleared.
 bool invert_matrix(Complex* matrix, int leading_dim, int order) {
   const int n = order;
   if (n <= 0) return true;
@@ -142,7 +149,7 @@ bool invert_matrix(Complex* matrix, int leading_dim, int order) {
       bool wrote_fragile = false;
       auto update = [&](int i) {
         eliminate(column[i], Wide(t[i]), x);
-        wrote_fragile |= written_fragile(column[i]);
+        wrote_fragile |= may_be_fragile(column[i]);
       };
       auto update_if_fragile = [&](int i) {
         if (is_fragile(column[i])) update(i);

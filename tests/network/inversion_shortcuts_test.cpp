@@ -76,6 +76,8 @@ struct MatrixRow {
   double link_chance;  // of an off-diagonal admittance
   int blocks;          // buses split into this many sections that never meet
   std::vector<Planted> planted;
+  float scale = 1.0f;  // of the off-diagonal admittances
+  bool mixed = false;  // every other admittance (at random) real and not scaled
 };
 
 SequenceMatrix matrix_of(const MatrixRow& row, std::uint32_t seed) {
@@ -88,7 +90,8 @@ SequenceMatrix matrix_of(const MatrixRow& row, std::uint32_t seed) {
   for (int i = 1; i <= n; ++i) {
     for (int j = i + 1; j <= n; ++j) {
       if (block(i) != block(j) || !(linked(random) || j == i + 1)) continue;
-      const Complex y{0.5f * part(random), 4.0f + 3.0f * part(random)};
+      Complex y{0.5f * row.scale * part(random), (4.0f + 3.0f * part(random)) * row.scale};
+      if (row.mixed && part(random) < 0.0f) y = Complex{4.0f + 3.0f * part(random), 0.0f};
       m.at(i, j) = y;
       m.at(j, i) = y;
     }
@@ -132,6 +135,14 @@ std::vector<MatrixRow> matrix_rows() {
        {{1, 1, {0.0f, 0.0f}}}},
       {"a near-singular pivot", 20, 0.1, 1, {{6, 6, {1e-30f, -1e-30f}}}},
       {"a lone bus of tiny admittance", 15, 0.2, 1, {{15, 15, {1.0e-10f, 1.0e-10f}}}},
+      // Products of the order of 1e-46 round to zero in single precision:
+      // a zero entry less such a product is stored as -0 in that part only,
+      // which a later step with a zero multiplier must turn back into +0.
+      {"admittances whose products underflow to minus zero", 40, 0.3, 1, {}, 3e-23f},
+      {"admittances whose products are subnormal", 40, 0.3, 1, {}, 1e-21f},
+      // Beside real admittances with no imaginary part: an update by such
+      // products makes a -0 in one part of an entry whose other part is not.
+      {"products underflowing beside real admittances", 40, 0.3, 1, {}, 3e-23f, true},
   };
 }
 
