@@ -43,6 +43,12 @@ inline constexpr double MAX_INVERSION_ERROR = 1e-4;
 // Z(i, i) is zero: no passive network has one.
 double estimated_inversion_error(const CaseData& data, Sequence sequence);
 
+// The estimated error of one sequence (as estimated_inversion_error gives
+// it) when it exceeds MAX_INVERSION_ERROR, nothing when it does not.  The
+// estimate is only worked out in full when a bound of it, found in a
+// fraction of the work, does not already show it within the limit.
+std::optional<double> inversion_error_beyond_limit(const CaseData& data, Sequence sequence);
+
 // After invert_sequence_matrices: when some sequence matrix is further off
 // than MAX_INVERSION_ERROR, says which and by how much, and what to do, on
 // the screen and in the report, and returns the refusal.  Nothing when
