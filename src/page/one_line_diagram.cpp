@@ -8,6 +8,7 @@
 #include "model/element_shift.h"
 
 #ifdef KESTRO_HAVE_GRAPHVIZ
+#include <dlfcn.h>
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 #endif
@@ -70,11 +71,65 @@ std::string in_whole_pixels(std::string svg) {
 }
 #endif
 
+#ifdef KESTRO_HAVE_GRAPHVIZ
+// The routines of the layout library the diagram uses, found when the first
+// diagram is drawn.  Loading the library (and the libraries it needs) costs
+// a start of the program a good part of a millisecond, which a run without
+// a page should not pay.
+struct LayoutLibrary {
+  decltype(&gvContext) context = nullptr;
+  decltype(&gvLayout) layout = nullptr;
+  decltype(&gvRenderData) render_data = nullptr;
+  decltype(&gvFreeRenderData) free_render_data = nullptr;
+  decltype(&gvFreeLayout) free_layout = nullptr;
+  decltype(&agmemread) read_graph = nullptr;
+  decltype(&agclose) close_graph = nullptr;
+  decltype(&agseterr) set_error_level = nullptr;
+  GVC_t* gvc = nullptr;  // one context for the whole run (see one_line_diagram)
+};
+
+template <typename F>
+bool find_routine(void* handle, const char* name, F& routine) {
+  routine = reinterpret_cast<F>(dlsym(handle, name));
+  return routine != nullptr;
+}
+
+LayoutLibrary load_layout_library() {
+  LayoutLibrary lib;
+  // Kept loaded to the end of the run: its fonts and context live there.
+  void* const handle = dlopen(KESTRO_GVC_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return lib;
+  const bool found = find_routine(handle, "gvContext", lib.context) &&
+                     find_routine(handle, "gvLayout", lib.layout) &&
+                     find_routine(handle, "gvRenderData", lib.render_data) &&
+                     find_routine(handle, "gvFreeRenderData", lib.free_render_data) &&
+                     find_routine(handle, "gvFreeLayout", lib.free_layout) &&
+                     find_routine(handle, "agmemread", lib.read_graph) &&
+                     find_routine(handle, "agclose", lib.close_graph) &&
+                     find_routine(handle, "agseterr", lib.set_error_level);
+  if (!found) return LayoutLibrary{};
+  // The library's warnings are not the program's: only errors would be
+  // said, and an error leaves the page without its diagram.
+  lib.set_error_level(AGMAX);
+  // One context for the whole run: the library keeps the fonts it measured
+  // across contexts, and a context made after another one was freed would
+  // reach the freed fonts.
+  lib.gvc = lib.context();
+  if (lib.gvc == nullptr) return LayoutLibrary{};
+  return lib;
+}
+
+const LayoutLibrary& layout_library() {
+  static const LayoutLibrary lib = load_layout_library();
+  return lib;
+}
+#endif
+
 }  // namespace
 
 bool one_line_diagram_available() {
 #ifdef KESTRO_HAVE_GRAPHVIZ
-  return true;
+  return layout_library().gvc != nullptr;
 #else
   return false;
 #endif
@@ -136,31 +191,25 @@ std::string one_line_graph(const CaseData& data, const BusMarks& marks) {
 
 std::optional<std::string> one_line_diagram(const CaseData& data, const BusMarks& marks) {
 #ifdef KESTRO_HAVE_GRAPHVIZ
+  const LayoutLibrary& lib = layout_library();
+  if (lib.gvc == nullptr) return std::nullopt;
   const std::string source = one_line_graph(data, marks);
-  // The library's warnings are not the program's: only errors would be
-  // said, and an error leaves the page without its diagram.
-  agseterr(AGMAX);
-  // One context for the whole run: the library keeps the fonts it measured
-  // across contexts, and a context made after another one was freed would
-  // reach the freed fonts.
-  static GVC_t* const context = gvContext();
-  if (context == nullptr) return std::nullopt;
   std::optional<std::string> svg;
-  if (Agraph_t* graph = agmemread(source.c_str())) {
-    if (gvLayout(context, graph, "dot") == 0) {
+  if (Agraph_t* graph = lib.read_graph(source.c_str())) {
+    if (lib.layout(lib.gvc, graph, "dot") == 0) {
       char* text = nullptr;
       unsigned int length = 0;
-      if (gvRenderData(context, graph, "svg", &text, &length) == 0 && text != nullptr) {
+      if (lib.render_data(lib.gvc, graph, "svg", &text, &length) == 0 && text != nullptr) {
         const std::string whole(text, length);
         // The drawing from its <svg> element on: the XML prolog and the
         // library's comments are no part of an HTML page.
         const std::size_t start = whole.find("<svg");
         if (start != std::string::npos) svg = in_whole_pixels(whole.substr(start));
       }
-      if (text != nullptr) gvFreeRenderData(text);
-      gvFreeLayout(context, graph);
+      if (text != nullptr) lib.free_render_data(text);
+      lib.free_layout(lib.gvc, graph);
     }
-    agclose(graph);
+    lib.close_graph(graph);
   }
   return svg;
 #else
