@@ -654,7 +654,7 @@ class BatchStudy {
     float x = 0.0f;
     read_fault_impedance(cl_.zf_r, r);
     read_fault_impedance(cl_.zf_x, x);
-    const auto spec = [&](FaultType type, int bus) {
+    const auto fault_at = [&](FaultType type, int bus) {
       return FaultSpec{.fault_type = menu_digit(type), .fault_bus = bus, .fault_r = r, .fault_x = x};
     };
     if (cl_.all_buses) {
@@ -662,7 +662,7 @@ class BatchStudy {
         // The star points of three-winding units are no buses of the plant.
         if (data.is_star_point(n)) continue;
         for (const FaultType type : FAULT_TYPES) {
-          faults.push_back(fault_at_bus(data, n, spec(type, n), outage.out));
+          faults.push_back(fault_at_bus(data, n, fault_at(type, n), outage.out));
         }
       }
     }
@@ -679,7 +679,7 @@ class BatchStudy {
       if (std::find(outage.out.begin(), outage.out.end(), k) != outage.out.end()) continue;
       for (const FaultType type : FAULT_TYPES) {
         faults.push_back(
-            fault_along_line(data, k, cl_.all_lines, percent, spec(type, 0), outage.out));
+            fault_along_line(data, k, cl_.all_lines, percent, fault_at(type, 0), outage.out));
       }
     }
     return true;

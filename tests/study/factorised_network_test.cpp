@@ -284,12 +284,14 @@ TEST(FactorisedNetwork, FaultsOfAThousandBusNetworkAgreeWithTheModel) {
   ImpedanceColumns columns;
   for (const Fault& f : faults) {
     SCOPED_TRACE("bus " + std::to_string(f.bus) + " type " + std::to_string(f.type));
-    const FaultSpec spec{f.type, f.bus, static_cast<float>(f.zf.real()),
-                         static_cast<float>(f.zf.imag())};
-    compute_fault_on_network(*data, network, spec, columns, ws->results);
+    const FaultSpec fault_spec{f.type, f.bus, static_cast<float>(f.zf.real()),
+                               static_cast<float>(f.zf.imag())};
+    compute_fault_on_network(*data, network, fault_spec, columns, ws->results);
     EXPECT_TRUE(ws->results.results_finite);
-    compare_with_model(*data, ws->results,
-                       model_fault(*data, model, f.bus, f.type, wide(Complex{spec.fault_r, spec.fault_x})));
+    compare_with_model(
+        *data, ws->results,
+        model_fault(*data, model, f.bus, f.type,
+                    wide(Complex{fault_spec.fault_r, fault_spec.fault_x})));
   }
 }
 
