@@ -696,13 +696,19 @@ class BatchStudy {
     if (const std::optional<Refusal> refusal =
             derive_network(data, f.change, f.point, factorised_, derived_->data,
                            derived_network_, derived_factorised_)) {
-      const std::string where = f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
-                                            : utf8_from_cp850(f.place + " " + f.out);
+      const std::string where =
+          f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
+                      : utf8_from_cp850(f.out.empty() ? f.place : f.place + " " + f.out);
       std::string why = utf8_from_cp850(refusal->message);
-      if (refusal->reason == Refusal::Reason::kInexactNetwork && f.change.split_line != 0) {
-        // The short part of the split line is what the inversion cannot bear.
-        why += ": la parte corta de la línea es muy pequeña frente al resto de la red; "
-               "aleje la falla del extremo o use la falla en la barra";
+      if (refusal->reason == Refusal::Reason::kInexactNetwork) {
+        const long double x = f.change.fraction;
+        if (f.change.split_line != 0 && (x < 0.05L || x > 0.95L)) {
+          // The short part of the split line is what the inversion cannot bear.
+          why += ": la parte corta de la línea es muy pequeña frente al resto de la red; "
+                 "aleje la falla del extremo o use la falla en la barra";
+        }
+        // The factorised network, in double precision, computes it.
+        why += "; con --sparse se calcula en doble precisión";
       }
       diagnose(where + ": la red de esta falla no se puede calcular: " + why);
       return false;

@@ -271,8 +271,8 @@ void write_further_detail(RecordIo& io, std::string_view text) {
 constexpr std::string_view kAdvice[] = {
     "LA SIMPLE PRECISION NO DA LAS CIFRAS QUE EL INFORME IMPRIME: JUNTE EN UNA",
     "BARRA LOS EXTREMOS DE CADA IMPEDANCIA MUY PEQUENA (O QUITELA), O REVISE LAS",
-    "REACTANCIAS QUE SE ANULAN ENTRE SI; EL CALCULO EN DOBLE PRECISION ESTA",
-    "PREVISTO PERO AUN NO EXISTE",
+    "REACTANCIAS QUE SE ANULAN ENTRE SI; EN DOBLE PRECISION LO CALCULA EL ESTUDIO",
+    "POR LOTES CON --sparse (kestro --faults ARCHIVO --sparse CASO)",
 };
 
 // The same in the one line of a refusal.

@@ -246,6 +246,33 @@ TEST(DerivedNetworks, ASplitLineTakesItsShareOfTheSusceptance) {
   }
 }
 
+// A cable network whose split line the single-precision inversion cannot
+// bear at mid-length is refused with the way out, and computed on the
+// factorised network in double precision.
+TEST(DerivedNetworks, ASplitTheDenseInversionCannotBearPointsToTheFactorisedNetwork) {
+  TempDir dir;
+  fs::copy_file(source_dir() / "examples" / "AISLADA.CCC", dir / "AISLADA.CCC");
+  const auto run = [&](bool sparse) {
+    BatchOptions cl;
+    cl.case_name = "AISLADA";
+    cl.all_lines = "50";
+    cl.sparse = sparse;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_batch(cl, in, out, err, false, false, dir.path().string());
+    return std::pair{status, err.str()};
+  };
+  const auto [dense, why] = run(false);
+  EXPECT_EQ(dense, 3);
+  EXPECT_NE(why.find("linea MT F1 50%: la red de esta falla no se puede calcular"),
+            std::string::npos)
+      << why;
+  EXPECT_NE(why.find("con --sparse se calcula en doble precision"), std::string::npos) << why;
+  EXPECT_EQ(why.find("la parte corta"), std::string::npos) << why;
+  EXPECT_EQ(run(true).first, 0);
+}
+
 // The three windings of a unit stand or fall together: one of them alone
 // is no outage the study takes.
 TEST(DerivedNetworks, AWindingOfAThreeWindingUnitCannotGoOutAlone) {

@@ -252,7 +252,8 @@ TEST(InexactNetworks, SayWhichSequenceHowFarOffAndWhatToDo) {
   EXPECT_NE(message.find("JUNTE EN UNA\n     BARRA LOS EXTREMOS DE CADA IMPEDANCIA MUY PEQUENA"),
             std::string::npos)
       << message;
-  EXPECT_NE(message.find("EL CALCULO EN DOBLE PRECISION ESTA\n     PREVISTO PERO AUN NO EXISTE\n"),
+  EXPECT_NE(message.find("EN DOBLE PRECISION LO CALCULA EL ESTUDIO\n     POR LOTES CON --sparse "
+                         "(kestro --faults ARCHIVO --sparse CASO)\n"),
             std::string::npos)
       << message;
 }
