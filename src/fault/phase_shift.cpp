@@ -11,7 +11,11 @@ namespace kestro {
 // 30 degrees; once some transformer has its own, a step is 30 degrees and
 // each transformer changes the count by its own index.
 std::int32_t step_change(const CaseData& data, int e) {
-  if (!data.has_own_clocks()) return shift_steps(data, e);
+  return step_change(data, e, data.has_own_clocks());
+}
+
+std::int32_t step_change(const CaseData& data, int e, bool own_clocks) {
+  if (!own_clocks) return shift_steps(data, e);
   return static_cast<std::int32_t>(shift_units(data, e));
 }
 
@@ -44,7 +48,7 @@ void find_bus_shifts(const CaseData& data, int fault_bus, std::vector<std::int32
   const bool own_clocks = data.has_own_clocks();
   for (const int e : data.transformer_range()) {
     if (e > elements) continue;
-    change[e] = own_clocks ? static_cast<std::int32_t>(shift_units(data, e)) : shift_steps(data, e);
+    change[e] = step_change(data, e, own_clocks);
   }
   std::vector<int> first_at(static_cast<std::size_t>(buses) + 2, 0);
   for (int e = 1; e <= elements; ++e) {

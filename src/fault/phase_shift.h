@@ -25,6 +25,10 @@ inline constexpr std::int32_t SHIFT_UNSET = 1000;
 // to a delta, 0 for every other element; with own indices, the element's
 // shift in 30-degree steps.
 std::int32_t step_change(const CaseData& data, int e);
+// The same when the caller already knows whether some transformer has its
+// own index (data.has_own_clocks()), which a walk over every element asks
+// once.
+std::int32_t step_change(const CaseData& data, int e, bool own_clocks);
 
 // Fills bus_shift[1..bus_count] (sized to the bus table's rows in use)
 // with the step count of every bus relative to fault_bus.  A bus that no chain of lines and transformers joins to the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/batch_run.h"
@@ -97,6 +98,16 @@ StudyRun run_study(const std::string& text, const std::string& faults, BatchOpti
   run.table = out.str();
   run.errors = err.str();
   return run;
+}
+
+// The study `cl` in `dir`, diagnostics as a terminal that takes no UTF-8
+// shows them: its status and its diagnostics.
+std::pair<int, std::string> run_options(const fs::path& dir, const BatchOptions& cl) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_batch(cl, in, out, err, false, false, dir.string());
+  return {status, err.str()};
 }
 
 // The results of the last fault of a report, from its banner to its end.
@@ -257,11 +268,7 @@ TEST(DerivedNetworks, ASplitTheDenseInversionCannotBearPointsToTheFactorisedNetw
     cl.case_name = "AISLADA";
     cl.all_lines = "50";
     cl.sparse = sparse;
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = run_batch(cl, in, out, err, false, false, dir.path().string());
-    return std::pair{status, err.str()};
+    return run_options(dir.path(), cl);
   };
   const auto [dense, why] = run(false);
   EXPECT_EQ(dense, 3);
@@ -282,14 +289,12 @@ TEST(DerivedNetworks, AWindingOfAThreeWindingUnitCannotGoOutAlone) {
   BatchOptions cl;
   cl.case_name = "TRESDEV";
   cl.faults_file = "t.faults";
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(run_batch(cl, in, out, err, false, false, dir.path().string()), 1);
-  EXPECT_NE(err.str().find("linea 1: un devanado de un trafo de tres devanados no puede quedar "
-                           "fuera de servicio solo"),
+  const auto [status, errors] = run_options(dir.path(), cl);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("linea 1: un devanado de un trafo de tres devanados no puede quedar "
+                        "fuera de servicio solo"),
             std::string::npos)
-      << err.str();
+      << errors;
   EXPECT_FALSE(fs::exists(dir / "TRESDEV.SAL"));
 }
 

@@ -19,36 +19,11 @@
 
 #include "app/command_line.h"
 #include "batch/batch_run.h"
+#include "batch/study_run.h"
 #include "test_support.h"
 
 namespace kestro::testing {
 namespace {
-
-struct StudyRun {
-  int status = -1;
-  std::string table;
-  std::string errors;
-};
-
-// The command line `args` (the program name left out) run in `dir` as the
-// program runs it.
-StudyRun run_study(const fs::path& dir, const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"kestro"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  const CommandLine cl = parse_command_line(static_cast<int>(argv.size()), argv.data());
-  StudyRun run;
-  if (cl.action != CommandLine::Action::kBatch) {
-    run.errors = cl.error;
-    return run;
-  }
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  run.status = run_batch(cl, in, out, err, true, true, dir.string());
-  run.table = out.str();
-  run.errors = err.str();
-  return run;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

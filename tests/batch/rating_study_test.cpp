@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "batch/batch_run.h"
+#include "batch/study_run.h"
 #include "test_support.h"
 
 namespace kestro::testing {
@@ -94,33 +95,6 @@ std::string equal_ratio_case() {
 
 // ---------------------------------------------------------------------------
 // Runs
-
-struct StudyRun {
-  int status = -1;
-  std::string table;
-  std::string errors;
-};
-
-// The command line `args` (the program name left out) parsed and run in
-// `dir` as the program runs it, the table in UTF-8.
-StudyRun run_study(const fs::path& dir, const std::vector<std::string>& args) {
-  std::vector<const char*> argv = {"kestro"};
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  const CommandLine cl = parse_command_line(static_cast<int>(argv.size()), argv.data());
-  StudyRun run;
-  if (cl.action != CommandLine::Action::kBatch) {
-    run.status = 2;
-    run.errors = cl.error;
-    return run;
-  }
-  std::istringstream in;
-  std::ostringstream out;
-  std::ostringstream err;
-  run.status = run_batch(cl, in, out, err, true, true, dir.string());
-  run.table = out.str();
-  run.errors = err.str();
-  return run;
-}
 
 // The CSV's rows of a rating study by fault number and magnitud: modulo.
 using Figures = std::map<std::pair<int, std::string>, double>;
