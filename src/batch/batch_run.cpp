@@ -91,6 +91,16 @@ struct WorkersStop {
   ~WorkersStop() { workers.reset(); }
 };
 
+// A network faults are computed on: the case's own or a derived one, on
+// the dense matrices of its workspace or factorised, with the impedance
+// columns of the bus faulted last on it.
+struct FaultNetwork {
+  FactorisedNetwork network;
+  bool factorised = false;
+  ImpedanceColumns columns;
+  int columns_bus = 0;
+};
+
 class BatchStudy {
  public:
   BatchStudy(const BatchOptions& cl, RecordIo& io)
@@ -235,7 +245,8 @@ class BatchStudy {
     }
     open_report(io, report_->path().string(), report_file_);
     const std::optional<Refusal> refusal = load_and_prepare_any_case(
-        io, data, accept_section, case_adjustment(), cl_.sparse, network_, factorised_);
+        io, data, accept_section, case_adjustment(), cl_.sparse, case_net_.network,
+        case_net_.factorised);
     io.close(UNIT_CASE);
     if (refusal) {
       // Nothing was computed: the older report stays as it was.
@@ -265,7 +276,7 @@ class BatchStudy {
       diagnose("--html vale solo para casos de hasta " + std::to_string(MATRIX_ORDER) + " barras");
       return EXIT_NOT_COMPUTED;
     }
-    if (cl_.rating.given && factorised_) {
+    if (cl_.rating.given && case_net_.factorised) {
       // The rating figures need the dense network of the case.
       io.close(UNIT_REPORT);
       report_->discard();
@@ -275,7 +286,7 @@ class BatchStudy {
     // Every fault of a large case would make a report of gigabytes: the
     // study gives its table and CSV, and the reports only when asked.
     const bool table_only =
-        factorised_ && cl_.all_buses && !cl_.full_report && data.bus_count > MATRIX_ORDER;
+        case_net_.factorised && cl_.all_buses && !cl_.full_report && data.bus_count > MATRIX_ORDER;
     if (table_only) write_table_only_note(io, faults.size());
     if (cl_.rating.given) {
       if (const int status = prepare_rating(data); status != EXIT_COMPUTED) {
@@ -292,40 +303,28 @@ class BatchStudy {
       stop_if_interrupted();
       const PlacedFault& f = faults[i];
       ws.fault_spec = f.fault_spec;
-      if (!f.change.changes_nothing()) {
-        if (!derive_for(data, f)) {
-          // What was written goes: the study ends with no output kept.
-          io.close(UNIT_REPORT);
-          report_->discard();
-          return EXIT_NOT_COMPUTED;
-        }
-        Workspace& d = *derived_;
-        d.fault_spec = f.fault_spec;
-        d.fault_spec.fault_bus = d.data.bus_named(f.point);
-        compute_derived_fault(table_only, d);
-        if (!table_only) {
-          write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
-          write_fault_report(io, d.data, d.fault_spec, d.results);
-        }
-        tabulate(static_cast<int>(i + 1), d.data, d.fault_spec, d.results, f, table_only);
-        if (page_) draw_fault(d.data, d.fault_spec, d.results);
-        continue;
+      const bool derived = !f.change.changes_nothing();
+      if (derived && !derive_for(data, f)) {
+        // What was written goes: the study ends with no output kept.
+        io.close(UNIT_REPORT);
+        report_->discard();
+        return EXIT_NOT_COMPUTED;
       }
-      // A rating study takes the voltage factor of the bus for the prefault voltage.
-      if (cl_.rating.given) {
-        data.prefault_voltage = static_cast<float>(bus_c(ws.fault_spec.fault_bus));
+      Workspace& w = derived ? *derived_ : ws;
+      if (derived) {
+        w.fault_spec = f.fault_spec;
+        w.fault_spec.fault_bus = w.data.bus_named(f.point);
+      } else if (cl_.rating.given) {
+        // A rating study takes the voltage factor of the bus for the prefault voltage.
+        data.prefault_voltage = static_cast<float>(bus_c(w.fault_spec.fault_bus));
       }
-      if (table_only) {
-        compute_fault_level_on_network(data, network_, ws.fault_spec, columns_, columns_bus_,
-                                       ws.results);
-      } else if (factorised_) {
-        compute_fault_on_network(data, network_, ws.fault_spec, columns_, ws.results);
-      } else {
-        compute_fault(data, ws.fault_spec, ws.results);
+      compute_on(derived ? derived_net_ : case_net_, table_only, w);
+      if (!table_only) {
+        if (derived) write_network_note(io, network_note(data, f.change, f.percent_text, f.point));
+        write_fault_report(io, w.data, w.fault_spec, w.results);
       }
-      if (!table_only) write_fault_report(io, data, ws.fault_spec, ws.results);
-      tabulate(static_cast<int>(i + 1), data, ws.fault_spec, ws.results, f, table_only);
-      if (page_) draw_fault(data, ws.fault_spec, ws.results);
+      tabulate(static_cast<int>(i + 1), w.data, w.fault_spec, w.results, f, table_only);
+      if (page_) draw_fault(w.data, w.fault_spec, w.results);
     }
     finish_csv_workers();
     if (rating_.ratings_given) write_duties(data);
@@ -692,10 +691,10 @@ class BatchStudy {
     if (derived_ && derived_change_ && *derived_change_ == f.change) return true;
     if (!derived_) derived_ = zeroed_workspace();
     derived_change_.reset();
-    derived_columns_bus_ = 0;
+    derived_net_.columns_bus = 0;
     if (const std::optional<Refusal> refusal =
-            derive_network(data, f.change, f.point, factorised_, derived_->data,
-                           derived_network_, derived_factorised_)) {
+            derive_network(data, f.change, f.point, case_net_.factorised, derived_->data,
+                           derived_net_.network, derived_net_.factorised)) {
       const std::string where =
           f.line != 0 ? faults_label_ + ", línea " + std::to_string(f.line)
                       : utf8_from_cp850(f.out.empty() ? f.place : f.place + " " + f.out);
@@ -719,15 +718,17 @@ class BatchStudy {
 
   // The fault of the derived workspace `d` on its network: the fault
   // currents alone for the table of a large case, every result otherwise.
-  void compute_derived_fault(bool table_only, Workspace& d) {
+  // One fault of `w` on the network it is computed on: its fault level
+  // alone (the table of a large case), or the whole fault on the factorised
+  // or on the dense network.
+  static void compute_on(FaultNetwork& net, bool table_only, Workspace& w) {
     if (table_only) {
-      compute_fault_level_on_network(d.data, derived_network_, d.fault_spec, derived_columns_,
-                                     derived_columns_bus_, d.results);
-    } else if (derived_factorised_) {
-      compute_fault_on_network(d.data, derived_network_, d.fault_spec, derived_columns_,
-                               d.results);
+      compute_fault_level_on_network(w.data, net.network, w.fault_spec, net.columns,
+                                     net.columns_bus, w.results);
+    } else if (net.factorised) {
+      compute_fault_on_network(w.data, net.network, w.fault_spec, net.columns, w.results);
     } else {
-      compute_fault(d.data, d.fault_spec, d.results);
+      compute_fault(w.data, w.fault_spec, w.results);
     }
   }
 
@@ -792,7 +793,7 @@ class BatchStudy {
     // The workers compute each fault again on the dense network of the
     // case: a factorised network, or a fault on a derived one, stays with
     // the study.
-    if (factorised_) return;
+    if (case_net_.factorised) return;
     for (const PlacedFault& f : faults) {
       if (!f.change.changes_nothing()) return;
     }
@@ -827,12 +828,7 @@ class BatchStudy {
   FaultsFile outages_;  // --out, as the outage lines of a faults file
   WorkspacePtr derived_;                         // the network of a fault off the case's own
   std::optional<NetworkChange> derived_change_;  // what derived_ holds
-  // The factorised network of derived_ when it is not on dense matrices,
-  // and the columns of the bus faulted last on it.
-  FactorisedNetwork derived_network_;
-  bool derived_factorised_ = false;
-  ImpedanceColumns derived_columns_;
-  int derived_columns_bus_ = 0;
+  FaultNetwork derived_net_;  // how derived_'s faults are computed
   std::vector<BaseVoltageLine> kv_lines_;      // --kv FILE
   std::vector<RatingLine> rating_lines_;       // --ratings
   std::vector<std::optional<BusRatings>> bus_ratings_;
@@ -842,12 +838,7 @@ class BatchStudy {
   ReportLock lock_;  // released after the outputs are kept or removed
   std::unique_ptr<StagedOutput> report_;
   FaultLevelTable table_;
-  // The factorised network of a large case (or of --sparse), and the
-  // columns of the bus faulted last.
-  FactorisedNetwork network_;
-  bool factorised_ = false;
-  ImpedanceColumns columns_;
-  int columns_bus_ = 0;
+  FaultNetwork case_net_;  // how the faults of the case's own network are computed
   std::unique_ptr<StagedOutput> csv_;
   std::unique_ptr<char[]> csv_block_;  // the CSV file's buffer, before its stream
   std::unique_ptr<std::ofstream> csv_stream_;
